@@ -1,0 +1,280 @@
+#include "tools.h"
+
+#include "clock.h"
+#include "constants.h"
+#include "mapdrive.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace kyt {
+
+bool Helper::extCheck(const QString& filename) {
+    if (filename.isEmpty())
+        return true;
+    const QString lower = filename.toLower();
+    const int dot = lower.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? lower : lower.mid(dot + 1);
+    return SCRIPT_EXT.contains(ext);
+}
+
+namespace {
+// Joins and normalises like the platform's path functions: separators collapsed,
+// "." components dropped, no trailing separator except on a root, an absolute
+// second part replaces the base.
+QString joinNormalised(const QString& base, const QString& name, bool windows) {
+    const QChar sep = windows ? QLatin1Char('\\') : QLatin1Char('/');
+    const auto isSep = [windows](QChar c) { return c == QLatin1Char('/') || (windows && c == QLatin1Char('\\')); };
+    const auto driveOf = [windows](const QString& p) {
+        return windows && p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter() ? p.left(2) : QString();
+    };
+
+    QString a = base;
+    QString b = name;
+    QString drive = driveOf(a);
+    if (!b.isEmpty()) {
+        const QString bDrive = driveOf(b);
+        const QString bRest = b.mid(bDrive.size());
+        const bool bRooted = !bRest.isEmpty() && isSep(bRest.at(0));
+        if (!bDrive.isEmpty() && bDrive.compare(drive, Qt::CaseInsensitive) != 0) {
+            a = b; // another drive: the second part replaces everything
+            drive = bDrive;
+            b.clear();
+        } else if (bRooted) {
+            a = drive + bRest;
+            b.clear();
+        } else {
+            b = bRest;
+        }
+    }
+    QString joined = a;
+    if (!b.isEmpty()) {
+        if (!joined.isEmpty() && !isSep(joined.back()) && !(windows && joined == drive))
+            joined += sep;
+        joined += b;
+    }
+
+    // Normalise the part after the drive.
+    QString rest = joined.mid(drive.size());
+    QString prefix = drive;
+    int lead = 0;
+    while (lead < rest.size() && isSep(rest.at(lead)))
+        ++lead;
+    if (lead > 0) {
+        // POSIX keeps exactly two leading slashes; Windows UNC paths keep two as well.
+        prefix += (lead == 2 && drive.isEmpty()) ? QString(2, sep) : QString(sep);
+    }
+    QStringList parts;
+    for (const QString& piece : rest.mid(lead).split(QRegularExpression(windows ? QStringLiteral("[\\\\/]+")
+                                                                                 : QStringLiteral("/+")),
+                                                     Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        parts << piece;
+    }
+    QString result = prefix + parts.join(sep);
+    if (result.isEmpty())
+        return QStringLiteral(".");
+    return result;
+}
+} // namespace
+
+QString Helper::concat_path_windows(const QString& base, const QString& name) {
+    QString b = base;
+    if (b.endsWith(QLatin1Char(':')))
+        b += QLatin1Char('\\');
+    return joinNormalised(b, name, true);
+}
+
+QString Helper::concat_path_posix(const QString& base, const QString& name) {
+    return joinNormalised(base, name, false);
+}
+
+QString Helper::concat_path_native(const QString& base, const QString& name) {
+#ifdef Q_OS_WIN
+    return concat_path_windows(base, name);
+#else
+    return concat_path_posix(base, name);
+#endif
+}
+
+QString Helper::get_file_from_path(const QString& path) {
+#ifdef Q_OS_WIN
+    const int i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+#else
+    const int i = path.lastIndexOf(QLatin1Char('/'));
+#endif
+    return path.mid(i + 1);
+}
+
+QString Helper::parse_text(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("@TAB"), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+    t.replace(QLatin1Char('@'), QStringLiteral("<br>"));
+    return t;
+}
+
+std::optional<QString> Helper::get_user() {
+    for (const char* name : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
+        const QString v = qEnvironmentVariable(name);
+        if (!v.isEmpty())
+            return v;
+    }
+    return std::nullopt;
+}
+
+namespace {
+// XOR of code points with the repeating key. An empty key leaves the text as it is,
+// so that obfuscation without a login name still round-trips.
+QString xorWithKey(const QString& text, const QString& key) {
+    const QVector<uint> t = text.toUcs4();
+    const QVector<uint> k = key.toUcs4();
+    if (k.isEmpty())
+        return text;
+    QVector<uint> out(t.size());
+    for (int i = 0; i < t.size(); ++i)
+        out[i] = t[i] ^ k[i % k.size()];
+    return QString::fromUcs4(out.constData(), out.size());
+}
+
+bool isHex(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^(?:[0-9a-fA-F]{2})*$"));
+    return re.match(s).hasMatch();
+}
+} // namespace
+
+QString Helper::encrypt(const QString& plain, const QString& key) {
+    return QString::fromLatin1(xorWithKey(plain, key).toUtf8().toBase64().toHex());
+}
+
+QString Helper::decrypt(const QString& obfuscated, const QString& key) {
+    // A value that is not our hex/base64 form is returned unchanged: it was most likely
+    // typed into the file by hand as plain text.
+    if (!isHex(obfuscated))
+        return obfuscated;
+    const QByteArray b64 = QByteArray::fromHex(obfuscated.toLatin1());
+    const auto decoded = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return obfuscated;
+    return xorWithKey(QString::fromUtf8(*decoded), key);
+}
+
+QString Helper::encrypt(const QString& plain) {
+    return encrypt(plain, get_user().value_or(QString()));
+}
+
+QString Helper::decrypt(const QString& obfuscated) {
+    return decrypt(obfuscated, get_user().value_or(QString()));
+}
+
+QString Helper::timestamp() {
+    return QLocale::c().toString(Clock::now(), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString Helper::timestamp_changelog() {
+    return QLocale::c().toString(Clock::now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss '+0000'"));
+}
+
+QStringList Helper::paramlist2list(const QString& text) {
+    QVector<int> splits;
+    bool inside = false;
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+            inside = !inside;
+        else if (c == QLatin1Char(',') && !inside)
+            splits << i;
+    }
+    if (splits.isEmpty())
+        return {text};
+    QStringList pieces;
+    int start = 0;
+    for (int pos : splits) {
+        pieces << text.mid(start, pos - start).trimmed();
+        start = pos + 1;
+    }
+    pieces << text.mid(start).trimmed();
+    return pieces;
+}
+
+PortTestResult Helper::test_port(const QString& host, const QString& port, double timeoutSeconds) {
+    bool ok = false;
+    const uint portNumber = port.trimmed().toUInt(&ok);
+    if (!ok || portNumber > 65535)
+        return {false, QStringLiteral("invalid port number: ") + port};
+    const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
+
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.error() != QHostInfo::NoError)
+            return {false, info.errorString()};
+        for (const QHostAddress& a : info.addresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = a;
+                break;
+            }
+        }
+        if (address.isNull())
+            return {false, QStringLiteral("no IPv4 address for ") + host};
+    }
+    QTcpSocket socket;
+    socket.connectToHost(address, static_cast<quint16>(portNumber));
+    if (!socket.waitForConnected(timeoutMs)) {
+        const QString error = socket.error() == QAbstractSocket::SocketTimeoutError ? QStringLiteral("timed out")
+                                                                                     : socket.errorString();
+        socket.abort();
+        return {false, error};
+    }
+    socket.disconnectFromHost();
+    socket.abort();
+    return {true, {}};
+}
+
+QString Helper::strip_ansi_codes(const QString& input) {
+    QString t = input;
+    const auto remove = [&t](const char* pattern) { t.remove(QRegularExpression(QString::fromUtf8(pattern))); };
+    t.replace(QStringLiteral("\\x1b"), QStringLiteral("\n\\x1b"));
+    remove("\\x1b\\[\\d*;\\d*;\\d*m");
+    remove("\\x1b\\[\\d*;\\d*[fmHr]");
+    remove("\\x1b\\[\\d*[tGEFDBCAPMnXJKjam@Ldkel]");
+    remove("\\x1b\\[\\?\\d*[hl]");
+    remove("\\x1b\\[\\?\\w*");
+    remove("\\x1b\\[>\\d*[hl]");
+    remove("\\x1b\\[[Hsu]");
+    remove("\\x1b\\(\\w*");
+    remove("\\x1b\\]0;[\\w*]");
+    remove("\\x1b[=>]");
+    t.replace(QRegularExpression(QStringLiteral("\n+")), QStringLiteral("\n"));
+    if (t.startsWith(QLatin1Char('\n')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    t.replace(QRegularExpression(QStringLiteral("\x0b+")), QStringLiteral("\n"));
+    t.remove(QChar(0x07));
+    remove("(\\x{9b}|\\x1b\\[)[0-?]*[ -\\/]*[@-~]");
+    remove("\\x1b(\\[.*?[@-~]|\\].*?(\\x07|\\x1b\\\\))");
+    static const QRegularExpression backspace(QStringLiteral("[^\n]\x08|\x1b\\[K"));
+    for (;;) {
+        const QRegularExpressionMatch m = backspace.match(t);
+        if (!m.hasMatch())
+            break;
+        t.remove(m.capturedStart(), m.capturedLength());
+    }
+    return t;
+}
+
+std::optional<QStringList> Helper::get_subdirlist(const QString& folder) {
+    return platform().subdirectories(folder);
+}
+
+std::optional<QString> Helper::get_msi_property(const QString& msiPath, const QString& property) {
+    return platform().msiProperty(msiPath, property);
+}
+
+} // namespace kyt
