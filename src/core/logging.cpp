@@ -133,6 +133,18 @@ void Logger::log(int level, const QString& message, const char* file, const char
     }
 }
 
+bool Logger::isEnabledFor(int level) const {
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (r.bootstrap && r.destinations.empty())
+        return level >= LOG_WARNING;
+    for (const auto& d : r.destinations) {
+        if (level >= d->threshold())
+            return true;
+    }
+    return false;
+}
+
 void Logger::addDestination(std::shared_ptr<LogDestination> destination) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);

@@ -138,6 +138,10 @@ public:
         log(LOG_CRITICAL, m, f, fn, l);
     }
 
+    // True when a record of this level would reach a destination now; lets a hot loop skip
+    // building messages nobody receives.
+    bool isEnabledFor(int level) const;
+
     // Destinations of the application logger (every child passes its records on to them).
     static void addDestination(std::shared_ptr<LogDestination> destination);
     static void removeDestination(const LogDestination* destination);
