@@ -20,9 +20,9 @@
 namespace kyt {
 
 namespace {
-const QStringList KNOWN_LEVELS = {QStringLiteral("DEBUG"),    QStringLiteral("INFO"),  QStringLiteral("SSHINFO"),
-                                  QStringLiteral("WARNING"),  QStringLiteral("ERROR"), QStringLiteral("CRITICAL"),
-                                  QStringLiteral("SSH")};
+const QStringList KNOWN_LEVELS = {
+    QStringLiteral("DEBUG"), QStringLiteral("INFO"),     QStringLiteral("SSHINFO"), QStringLiteral("WARNING"),
+    QStringLiteral("ERROR"), QStringLiteral("CRITICAL"), QStringLiteral("SSH")};
 
 QString demangle(const char* name) {
     int status = 0;
@@ -46,7 +46,9 @@ void failIfAsked(const char* where) {
 }
 } // namespace
 
-Main::Main(int& argc, char** argv, GuiSeam* gui, QObject* parent) : QObject(parent), m_gui(gui) {
+Main::Main(int& argc, char** argv, GuiSeam* gui, QObject* parent)
+    : QObject(parent)
+    , m_gui(gui) {
     m_exitCode = run(argc, argv);
 }
 
@@ -59,8 +61,8 @@ Main::~Main() {
 
 int Main::levelThreshold(const QString& name) {
     static const QHash<QString, int> table = {
-        {QStringLiteral("DEBUG"), LOG_DEBUG},     {QStringLiteral("INFO"), LOG_INFO},
-        {QStringLiteral("WARNING"), LOG_WARNING}, {QStringLiteral("ERROR"), LOG_ERROR},
+        {QStringLiteral("DEBUG"), LOG_DEBUG},      {QStringLiteral("INFO"), LOG_INFO},
+        {QStringLiteral("WARNING"), LOG_WARNING},  {QStringLiteral("ERROR"), LOG_ERROR},
         {QStringLiteral("CRITICAL"), LOG_WARNING}, {QStringLiteral("SSH"), LOG_SSH},
         {QStringLiteral("SSHINFO"), LOG_SSHINFO},
     };
@@ -197,8 +199,8 @@ void Main::shutdown() {
     if (NETDRV) {
         const DriveResult r = platform().unMapDrive(*NETDRV);
         if (r.code != 0) {
-            logger().error(QStringLiteral("Error unmounting path: ") + QString::number(r.code) + QLatin1Char(' ') +
-                           r.message);
+            logger().error(QStringLiteral("Error unmounting path: ") + QString::number(r.code) +
+                           QLatin1Char(' ') + r.message);
         } else {
             logger().info(QStringLiteral("Network drive successfully unmounted"));
             NETDRV.reset();
@@ -244,8 +246,10 @@ void Main::check_online_status() {
     Platform& p = platform();
     logger().info(QStringLiteral("System platform: ") + p.name());
     if (p.name() != QLatin1String("win32")) {
-        logger().warning(QStringLiteral("This is not a windows based system. No network drive will be associated"));
-        logger().warning(QStringLiteral("Please take care, that the specified development base path is correct."));
+        logger().warning(
+            QStringLiteral("This is not a windows based system. No network drive will be associated"));
+        logger().warning(
+            QStringLiteral("Please take care, that the specified development base path is correct."));
         return;
     }
     if (m_args.nonetdrive) {
@@ -269,7 +273,8 @@ void Main::check_online_status() {
     logger().info(QStringLiteral("Trying to mount path: ") + share);
     const DriveResult r = p.mapDrive(letter, share, m_cfg->vesk_user(), m_cfg->vesk_pass());
     if (r.code != 0) {
-        logger().error(QStringLiteral("Error mounting path: ") + QString::number(r.code) + QLatin1Char(' ') + r.message);
+        logger().error(QStringLiteral("Error mounting path: ") + QString::number(r.code) + QLatin1Char(' ') +
+                       r.message);
         return;
     }
     logger().info(QStringLiteral("Network drive successfully mounted"));
@@ -299,7 +304,9 @@ void Main::qt_message_handler(QtMsgType type, const QMessageLogContext& context,
     case QtDebugMsg:
         break;
     }
-    const auto orNone = [](const char* s) { return s ? QString::fromUtf8(s) : QStringLiteral("None"); };
+    const auto orNone = [](const char* s) {
+        return s ? QString::fromUtf8(s) : QStringLiteral("None");
+    };
     Logger& root = Logger::root();
     root.log(level, QStringLiteral("Qt framework message handler: line: %1, func: %2(), file: %3")
                         .arg(context.line)

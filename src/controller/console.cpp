@@ -5,7 +5,8 @@
 namespace kyt {
 
 ConsoleController::ConsoleController(const CommandLineArgs& args, QObject* parent)
-    : QObject(parent), m_args(args) {
+    : QObject(parent)
+    , m_args(args) {
     logger().debug(QStringLiteral("Initialize console"));
     if (m_args.path.trimmed().isEmpty()) {
         logger().error(QStringLiteral("No project name given"));

@@ -53,28 +53,84 @@ QVector<QPair<QString, QString>> CommandLineArgs::destinations() const {
 
 CommandLine::CommandLine() {
     using K = Kind;
-    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    const auto s = [](const char* t) {
+        return QString::fromUtf8(t);
+    };
     m_options = {
         {s("--path"), s("-p"), s("path"), K::Value, s("Path to package root directory"), {}, {}},
-        {s("--dev-dir"), {}, s("dev_dir"), K::Value, s("Overwrite development directory from config file"), {}, {}},
-        {s("--no-netdrv"), s("-w"), s("nonetdrive"), K::Flag, s("Don't mount development drive (only Windows)"), {}, {}},
-        {s("--no-except"), s("-e"), s("noexcepthook"), K::Flag, s("Disable excepthook - ONLY for debugging purpose!"),
-         {}, {}},
-        {s("--build"), s("-b"), s("build_mode"), K::Value, s("Build package (see suboptions)"),
-         {s("cancel"), s("rebuild"), s("add")}, {}},
+        {s("--dev-dir"),
+         {},
+         s("dev_dir"),
+         K::Value,
+         s("Overwrite development directory from config file"),
+         {},
+         {}},
+        {s("--no-netdrv"),
+         s("-w"),
+         s("nonetdrive"),
+         K::Flag,
+         s("Don't mount development drive (only Windows)"),
+         {},
+         {}},
+        {s("--no-except"),
+         s("-e"),
+         s("noexcepthook"),
+         K::Flag,
+         s("Disable excepthook - ONLY for debugging purpose!"),
+         {},
+         {}},
+        {s("--build"),
+         s("-b"),
+         s("build_mode"),
+         K::Value,
+         s("Build package (see suboptions)"),
+         {s("cancel"), s("rebuild"), s("add")},
+         {}},
         {s("--install"), s("-i"), s("packetaction"), K::Action, s("Install package"), {}, s("install")},
-        {s("--instsetup"), s("-s"), s("packetaction"), K::Action,
-         s("Install package and set clients to setup if installed previously"), {}, s("instsetup")},
+        {s("--instsetup"),
+         s("-s"),
+         s("packetaction"),
+         K::Action,
+         s("Install package and set clients to setup if installed previously"),
+         {},
+         s("instsetup")},
         {s("--uninstall"), s("-u"), s("packetaction"), K::Action, s("Uninstall package"), {}, s("uninstall")},
-        {s("--set-rights"), s("-r"), s("setrights"), K::Flag, s("Set rights on server-side package directory"), {}, {}},
-        {s("--no-gui"), s("-n"), s("nogui"), K::Flag, s("Don't open GUI, log messages to command line"), {}, {}},
+        {s("--set-rights"),
+         s("-r"),
+         s("setrights"),
+         K::Flag,
+         s("Set rights on server-side package directory"),
+         {},
+         {}},
+        {s("--no-gui"),
+         s("-n"),
+         s("nogui"),
+         K::Flag,
+         s("Don't open GUI, log messages to command line"),
+         {},
+         {}},
         {s("--quiet"), s("-q"), s("quiet"), K::Flag, s("Don't show any message (forces --no-gui)"), {}, {}},
-        {s("--no-update"), s("-x"), s("noupdate"), K::Flag, s("Don't run update check regardless of INI setting"), {},
+        {s("--no-update"),
+         s("-x"),
+         s("noupdate"),
+         K::Flag,
+         s("Don't run update check regardless of INI setting"),
+         {},
          {}},
-        {s("--log"), s("-l"), s("log_file"), K::OptionalValue, s("Write logfile (optional: specify logfile name)"), {},
+        {s("--log"),
+         s("-l"),
+         s("log_file"),
+         K::OptionalValue,
+         s("Write logfile (optional: specify logfile name)"),
+         {},
          {}},
-        {s("--log-level"), {}, s("log_level"), K::Value, s("Specify log level"),
-         {s("CRITICAL"), s("ERROR"), s("SSH"), s("WARNING"), s("SSHINFO"), s("INFO"), s("DEBUG")}, {}},
+        {s("--log-level"),
+         {},
+         s("log_level"),
+         K::Value,
+         s("Specify log level"),
+         {s("CRITICAL"), s("ERROR"), s("SSH"), s("WARNING"), s("SSHINFO"), s("INFO"), s("DEBUG")},
+         {}},
     };
 }
 
@@ -84,17 +140,18 @@ QString CommandLine::epilog() {
 #else
     const QString example = QStringLiteral("/home/veskproducts/testpak");
 #endif
-    return QStringLiteral("Processing order, if you specify --build, --install, --uninstall and --set-rights together:\n"
-                          "1. Set rights -> 2. Build -> 3. Uninstall (existing) -> 4. Install (new)\n"
-                          "NOTICE: If you dont specify --no-gui, every action will take place after opening the GUI.\n"
-                          "\n"
-                          "Suboptions for --build:\n"
-                          "\tcancel:\tdon't overwrite an existing package\n"
-                          "\trebuild:\trebuild (overwrite) an existing package\n"
-                          "\tadd        :\tcreate new package, append timestamp to package version\n"
-                          "If you dont specify any suboption, the default value is 'cancel'.\n"
-                          "\n"
-                          "Default LOG file path: ") +
+    return QStringLiteral(
+               "Processing order, if you specify --build, --install, --uninstall and --set-rights together:\n"
+               "1. Set rights -> 2. Build -> 3. Uninstall (existing) -> 4. Install (new)\n"
+               "NOTICE: If you dont specify --no-gui, every action will take place after opening the GUI.\n"
+               "\n"
+               "Suboptions for --build:\n"
+               "\tcancel:\tdon't overwrite an existing package\n"
+               "\trebuild:\trebuild (overwrite) an existing package\n"
+               "\tadd        :\tcreate new package, append timestamp to package version\n"
+               "If you dont specify any suboption, the default value is 'cancel'.\n"
+               "\n"
+               "Default LOG file path: ") +
            defaultLogFile() +
            QStringLiteral("\n"
                           "\n"
@@ -169,8 +226,8 @@ QString CommandLine::help() const {
         if (inv.size() <= 22) {
             text += QStringLiteral("  ") + inv.leftJustified(22) + helpText + QLatin1Char('\n');
         } else {
-            text += QStringLiteral("  ") + inv + QLatin1Char('\n') + QString(24, QLatin1Char(' ')) + helpText +
-                    QLatin1Char('\n');
+            text += QStringLiteral("  ") + inv + QLatin1Char('\n') + QString(24, QLatin1Char(' ')) +
+                    helpText + QLatin1Char('\n');
         }
     };
     row(QStringLiteral("-h, --help"), QStringLiteral("show this help message and exit"));
@@ -190,7 +247,9 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
         outcome.err = usage() + PROG + QStringLiteral(": error: ") + message + QLatin1Char('\n');
         return outcome;
     };
-    const auto looksLikeOption = [](const QString& a) { return a.size() > 1 && a.startsWith(QLatin1Char('-')); };
+    const auto looksLikeOption = [](const QString& a) {
+        return a.size() > 1 && a.startsWith(QLatin1Char('-'));
+    };
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString arg = arguments.at(i);
@@ -229,7 +288,8 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
                     names << QStringLiteral("--help");
                 for (const Option* c : candidates)
                     names << c->longName;
-                return fail(QStringLiteral("ambiguous option: %1 could match %2").arg(name, names.join(QStringLiteral(", "))));
+                return fail(QStringLiteral("ambiguous option: %1 could match %2")
+                                .arg(name, names.join(QStringLiteral(", "))));
             }
             if (helpCandidate)
                 isHelp = true;
@@ -272,7 +332,8 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
         case Kind::Flag:
         case Kind::Action:
             if (attached)
-                return fail(QStringLiteral("argument %1: ignored explicit argument '%2'").arg(display, *attached));
+                return fail(
+                    QStringLiteral("argument %1: ignored explicit argument '%2'").arg(display, *attached));
             break;
         case Kind::Value:
             if (attached) {
@@ -303,7 +364,8 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
         const QString& d = opt->dest;
         if (opt->kind == Kind::Action) {
             if (actionGiven && actionGiven != opt) {
-                const QString other = invocation(*actionGiven, false).replace(QStringLiteral(", "), QStringLiteral("/"));
+                const QString other =
+                    invocation(*actionGiven, false).replace(QStringLiteral(", "), QStringLiteral("/"));
                 return fail(QStringLiteral("argument %1: not allowed with argument %2").arg(display, other));
             }
             actionGiven = opt;

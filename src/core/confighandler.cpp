@@ -22,7 +22,8 @@ ConfigHandler*& shared() {
 
 const QString T = QStringLiteral("True");
 const QString F = QStringLiteral("False");
-const QString DEFAULT_SCRIPTEDITOR = QStringLiteral("C:\\Program Files (x86)\\vesk Crateforge\\ScriptEditor.exe");
+const QString DEFAULT_SCRIPTEDITOR =
+    QStringLiteral("C:\\Program Files (x86)\\vesk Crateforge\\ScriptEditor.exe");
 
 struct PasswordKey {
     const char* section;
@@ -114,7 +115,8 @@ QVector<ConfigHandler::Section> ConfigHandler::parseIni(const QString& text) {
             return ConfigParseError(
                 QStringLiteral("line %1: %2: %3").arg(n + 1).arg(why, line).toStdString());
         };
-        if (stripped.isEmpty() || stripped.startsWith(QLatin1Char('#')) || stripped.startsWith(QLatin1Char(';'))) {
+        if (stripped.isEmpty() || stripped.startsWith(QLatin1Char('#')) ||
+            stripped.startsWith(QLatin1Char(';'))) {
             continue;
         }
         if (line.at(0).isSpace()) {
@@ -234,11 +236,15 @@ QStringList ConfigHandler::keys(const QString& section) const {
 
 // ---- Loading ----------------------------------------------------------------------------
 
-ConfigHandler::ConfigHandler(const QString& path) : m_path(path) {
+ConfigHandler::ConfigHandler(const QString& path)
+    : m_path(path) {
     logger().debug(QStringLiteral("Trying to read configuration file: ") + path);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        m_sections = parseIni(QString::fromLocal8Bit(file.readAll()));
+        m_sections = parseIni([&file] {
+            const QByteArray bytes = file.readAll();
+            return QString::fromLocal8Bit(bytes.constData(), bytes.size());
+        }());
         logger().info(QStringLiteral("Configuration file successfully loaded."));
     } else {
         logger().error(QStringLiteral("Configuration file could not be loaded."));
@@ -449,8 +455,8 @@ QStringList ConfigHandler::predeploycmds() const {
     return commands;
 }
 void ConfigHandler::set_predeploycmds(const QStringList& commands) {
-    set_predeploycmds(
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(commands)).toJson(QJsonDocument::Compact)));
+    set_predeploycmds(QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(commands)).toJson(QJsonDocument::Compact)));
 }
 void ConfigHandler::set_predeploycmds(const QString& text) {
     setValue(QStringLiteral("tools"), QStringLiteral("predeploycmds"), text);
@@ -467,8 +473,12 @@ void ConfigHandler::set_recent(const QStringList& paths) {
 }
 
 #define KYT_INT_PROPERTY(prop, key)                                                                          \
-    int ConfigHandler::prop() const { return value(QStringLiteral("window"), QStringLiteral(key)).toInt(); } \
-    void ConfigHandler::set_##prop(int v) { setValue(QStringLiteral("window"), QStringLiteral(key), QString::number(v)); }
+    int ConfigHandler::prop() const {                                                                        \
+        return value(QStringLiteral("window"), QStringLiteral(key)).toInt();                                 \
+    }                                                                                                        \
+    void ConfigHandler::set_##prop(int v) {                                                                  \
+        setValue(QStringLiteral("window"), QStringLiteral(key), QString::number(v));                         \
+    }
 KYT_INT_PROPERTY(posX, "posx")
 KYT_INT_PROPERTY(posY, "posy")
 KYT_INT_PROPERTY(width, "width")
@@ -522,8 +532,8 @@ void ConfigHandler::log_config() const {
             bool secret = false;
             for (const PasswordKey& pk : PASSWORD_KEYS)
                 secret |= s.first == QLatin1String(pk.section) && entry.first == QLatin1String(pk.key);
-            const QString shown = secret && !entry.second.trimmed().isEmpty() ? QStringLiteral("***SECRET***")
-                                                                               : entry.second;
+            const QString shown =
+                secret && !entry.second.trimmed().isEmpty() ? QStringLiteral("***SECRET***") : entry.second;
             logger().debug(QLatin1Char('\t') + entry.first + QStringLiteral(" = ") + shown);
         }
     }

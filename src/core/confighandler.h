@@ -90,8 +90,12 @@ public:
     const QString& path() const { return m_path; }
 
 #define KYT_DECLARE_PLAIN(prop, section, key)                                                                \
-    QString prop() const { return value(QStringLiteral(section), QStringLiteral(key)); }                    \
-    void set_##prop(const QString& v) { setValue(QStringLiteral(section), QStringLiteral(key), v); }
+    QString prop() const {                                                                                   \
+        return value(QStringLiteral(section), QStringLiteral(key));                                          \
+    }                                                                                                        \
+    void set_##prop(const QString& v) {                                                                      \
+        setValue(QStringLiteral(section), QStringLiteral(key), v);                                           \
+    }
     KYT_CONFIG_PLAIN(KYT_DECLARE_PLAIN)
 #undef KYT_DECLARE_PLAIN
 

@@ -15,7 +15,8 @@ QString KYT_GETPRODUPD_PID = KYT_GETPRODUPD40_PID;
 
 QString CONFIG_PATH() {
 #ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("veskCrateforge")));
+    return QDir::toNativeSeparators(
+        QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("veskCrateforge")));
 #else
     return QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral(".veskCrateforge"));
 #endif
@@ -31,7 +32,8 @@ QString KYT_BASE() {
 
 void init_kyt_base(const QString& executablePath) {
     const QFileInfo exe(executablePath);
-    const QString resolved = exe.canonicalFilePath().isEmpty() ? exe.absoluteFilePath() : exe.canonicalFilePath();
+    const QString resolved =
+        exe.canonicalFilePath().isEmpty() ? exe.absoluteFilePath() : exe.canonicalFilePath();
     qputenv("KYT_BASE", QDir::toNativeSeparators(QFileInfo(resolved).absolutePath()).toLocal8Bit());
 }
 
@@ -53,9 +55,9 @@ QString HLP_FILE() {
 
 const QHash<QString, QColor>& KYT_LOG_COLORS() {
     static const QHash<QString, QColor> colors = {
-        {QStringLiteral("DEBUG"), QColor(Qt::darkGreen)},   {QStringLiteral("INFO"), QColor(Qt::black)},
+        {QStringLiteral("DEBUG"), QColor(Qt::darkGreen)},    {QStringLiteral("INFO"), QColor(Qt::black)},
         {QStringLiteral("WARNING"), QColor(Qt::darkYellow)}, {QStringLiteral("ERROR"), QColor(Qt::darkRed)},
-        {QStringLiteral("CRITICAL"), QColor(Qt::red)},      {QStringLiteral("SSH"), QColor(Qt::darkBlue)},
+        {QStringLiteral("CRITICAL"), QColor(Qt::red)},       {QStringLiteral("SSH"), QColor(Qt::darkBlue)},
         {QStringLiteral("SSHINFO"), QColor(Qt::blue)},
     };
     return colors;
@@ -84,9 +86,9 @@ void update_prod_updater(const QString& is_vesk41) {
 }
 
 QStringList all_help_pages() {
-    return {HLP_DST_INDEX,       HLP_DST_CHANGELOG,  HLP_DST_TABPACKET, HLP_DST_TABDEPEND, HLP_DST_TABPROP,
-            HLP_DST_BUNDLE,      HLP_DST_CHLOGEXT,   HLP_DST_CHLOGSIMPLE, HLP_DST_DEPLOY,  HLP_DST_DEPOTM,
-            HLP_DST_QUNINST,     HLP_DST_UNLOCK,     HLP_DST_JOBCREATOR, HLP_DST_JOBLIST, HLP_DST_SETTINGS};
+    return {HLP_DST_INDEX,   HLP_DST_CHANGELOG, HLP_DST_TABPACKET,   HLP_DST_TABDEPEND, HLP_DST_TABPROP,
+            HLP_DST_BUNDLE,  HLP_DST_CHLOGEXT,  HLP_DST_CHLOGSIMPLE, HLP_DST_DEPLOY,    HLP_DST_DEPOTM,
+            HLP_DST_QUNINST, HLP_DST_UNLOCK,    HLP_DST_JOBCREATOR,  HLP_DST_JOBLIST,   HLP_DST_SETTINGS};
 }
 
 } // namespace kyt

@@ -14,7 +14,8 @@ namespace kyt {
 // ---- Program identity and paths ------------------------------------------------
 inline const QString PROGRAM_VERSION = QStringLiteral("8.5.0");
 inline const QString DISPLAY_NAME = QStringLiteral("vesk Crateforge");
-inline const QString UPDATER_URL = QStringLiteral("https://updates.crateforge.vesk.example/veskcrateforge/veskCrateforge");
+inline const QString UPDATER_URL =
+    QStringLiteral("https://updates.crateforge.vesk.example/veskcrateforge/veskCrateforge");
 inline const QString SUPPORT_FORUM_URL = QStringLiteral("https://forum.crateforge.vesk.example/");
 
 // Folder of the settings file: ~/.veskCrateforge (APPDATA\veskCrateforge on Windows).
@@ -42,7 +43,7 @@ inline const QStringList BASE_FOLDERS = {QStringLiteral("VESK"), QStringLiteral(
 inline const QStringList PRODTYPES = {QStringLiteral("localboot"), QStringLiteral("netboot")};
 
 // ---- Run state -------------------------------------------------------------------
-extern QString NETMODE;              // "online" or "offline"
+extern QString NETMODE;               // "online" or "offline"
 extern std::optional<QString> NETDRV; // drive letter with colon mapped by this run
 extern int EXITCODE;
 
@@ -74,8 +75,8 @@ inline const QStringList PRG_EXT = {QStringLiteral("exe")};
 // "Scripts (*.veskscript *.veskinc *.ins *.py)"
 QString script_file_filter();
 
-inline const QString KYT_TROVA_NT = QStringLiteral(
-    "C:\\Program Files (x86)\\vesk-systems\\vesk-client-agent\\vesk-trova\\trova32.exe");
+inline const QString KYT_TROVA_NT =
+    QStringLiteral("C:\\Program Files (x86)\\vesk-systems\\vesk-client-agent\\vesk-trova\\trova32.exe");
 
 // ---- Changelog vocabulary -------------------------------------------------------------
 inline const QString CHLOG_BLOCKMARKER = QStringLiteral("urgency=");
@@ -99,10 +100,10 @@ inline const QString KYT_SETRIGHTS_SUDO = QStringLiteral("vesk-set-rights");
 inline const QString KYT_PROD_UPDATER_40 =
     QStringLiteral("nohup /usr/bin/vesk-product-updater -vv 1>/dev/null 2>&1 </dev/null &");
 inline const QString KYT_PROD_UPDATER_41 = QStringLiteral("nohup /usr/bin/vesk-package-updater update &");
-inline const QString KYT_GETPRODUPD40_PID = QStringLiteral(
-    "VAR=$(ps -elf | grep vesk-product-updater | grep -v grep | awk '{print $4}'); echo $VAR");
-inline const QString KYT_GETPRODUPD41_PID = QStringLiteral(
-    "VAR=$(ps -elf | grep vesk-package-updater | grep -v grep | awk '{print $4}'); echo $VAR");
+inline const QString KYT_GETPRODUPD40_PID =
+    QStringLiteral("VAR=$(ps -elf | grep vesk-product-updater | grep -v grep | awk '{print $4}'); echo $VAR");
+inline const QString KYT_GETPRODUPD41_PID =
+    QStringLiteral("VAR=$(ps -elf | grep vesk-package-updater | grep -v grep | awk '{print $4}'); echo $VAR");
 // The updater pair in use; chosen from the setting is_vesk41 before every job.
 extern QString KYT_PROD_UPDATER;
 extern QString KYT_GETPRODUPD_PID;
@@ -110,7 +111,8 @@ extern QString KYT_GETPRODUPD_PID;
 inline const QString KYT_DEPLOY_COMMAND =
     QStringLiteral("/var/lib/vesk/depot/vesk-client-agent/vesk-deploy-client-agent");
 inline const QString KYT_PRECHECK_WINEXE = QStringLiteral("winexe --help");
-inline const QString KYT_METHOD_ONDEMAND = QStringLiteral("vesk-admin -d method hostControl_fireEvent 'on_demand'");
+inline const QString KYT_METHOD_ONDEMAND =
+    QStringLiteral("vesk-admin -d method hostControl_fireEvent 'on_demand'");
 inline const QString KYT_METHOD_PRODUCTACTION =
     QStringLiteral("vesk-admin -d method setProductActionRequestWithDependencies");
 inline const QString KYT_METHOD_WOL = QStringLiteral("vesk-admin -d method powerOnHost");
@@ -122,7 +124,8 @@ inline const QString KYT_METHOD_GETCLIENTS =
     QStringLiteral("vesk-admin -d method host_getHashes '[]' '{\"type\":\"VeskClient\"}'");
 inline const QString KYT_METHOD_GETCLIENTSONDEPOTS =
     QStringLiteral("vesk-admin -d method configState_getClientToDepotserver");
-inline const QString KYT_METHOD_GETPRODUCTSONDEPOTS = QStringLiteral("vesk-admin -d method productOnDepot_getIdents");
+inline const QString KYT_METHOD_GETPRODUCTSONDEPOTS =
+    QStringLiteral("vesk-admin -d method productOnDepot_getIdents");
 inline const QString KYT_METHOD_GETGROUPS = QStringLiteral("vesk-admin -r -d method group_getHashes");
 inline const QString KYT_METHOD_GETCLIENTGROUPS =
     QStringLiteral("vesk-admin -r -d method objectToGroup_getHashes '[]' '{\"groupType\":\"HostGroup\"}'");
@@ -136,17 +139,20 @@ inline const QString KYT_METHOD_UPDATEOBJECTS =
     QStringLiteral("vesk-admin -d method productOnDepot_updateObjects < /tmp/update_objects.json");
 
 inline const QString KYT_AT_QUEUE = QStringLiteral("atq -q D");
-inline const QString KYT_AT_JOB_DETAIL = QStringLiteral("atq -q D | cut -f1 | xargs at -q D -c | grep vesk-admin");
+inline const QString KYT_AT_JOB_DETAIL =
+    QStringLiteral("atq -q D | cut -f1 | xargs at -q D -c | grep vesk-admin");
 inline const QString KYT_AT_CREATE = QStringLiteral("at -q D -t");
 inline const QString KYT_AT_REMOVE = QStringLiteral("atrm");
 inline const QString KYT_AT_REMOVE_ALL = QStringLiteral("atrm $(atq -q D | cut -f 1)");
 
 inline const QString KYT_PRECHECK_MD5 = QStringLiteral("md5sum -h");
-inline const QString KYT_CALC_MD5 = QStringLiteral(
-    "PACKETPATH=\"/var/lib/vesk/repository\"; for p in $PACKETS; do MD5=\"`md5sum $PACKETPATH/$p.vesk 2>/dev/null | "
-    "cut -d \" \" -f 1`\"; echo -n $MD5 >$PACKETPATH/$p.vesk.md5; done");
+inline const QString KYT_CALC_MD5 =
+    QStringLiteral("PACKETPATH=\"/var/lib/vesk/repository\"; for p in $PACKETS; do MD5=\"`md5sum "
+                   "$PACKETPATH/$p.vesk 2>/dev/null | "
+                   "cut -d \" \" -f 1`\"; echo -n $MD5 >$PACKETPATH/$p.vesk.md5; done");
 inline const QString KYT_GETREPOCONTENT = QStringLiteral(
-    "PACKETPATH=\"/var/lib/vesk/repository\"; PACKETS=\"`ls $PACKETPATH/*.vesk 2>/dev/null | cut -d \"/\" -f 6`\"; "
+    "PACKETPATH=\"/var/lib/vesk/repository\"; PACKETS=\"`ls $PACKETPATH/*.vesk 2>/dev/null | cut -d \"/\" -f "
+    "6`\"; "
     "for p in $PACKETS; do MD5=\"`cat $PACKETPATH/$p.md5 2>/dev/null`\"; echo $MD5-@MD5@-$p; done");
 inline const QString KYT_DEPOT_FILE_REMOVE = QStringLiteral(
     "PACKETPATH=\"/var/lib/vesk/repository\"; for p in $PACKETS; do rm -v -f $PACKETPATH/$p.vesk; rm -v -f "
@@ -165,25 +171,27 @@ void update_prod_updater(const QString& is_vesk41);
 #define KYT_ENUM_NAME(name) QStringLiteral(#name),
 #define KYT_DECLARE_ENUM(Enum, LIST)                                                                         \
     enum class Enum : int { _KYT_FIRST_ = 0, LIST(KYT_ENUM_MEMBER) };                                        \
-    inline QString toString(Enum e) {                                                                       \
+    inline QString toString(Enum e) {                                                                        \
         static const QStringList names = {LIST(KYT_ENUM_NAME)};                                              \
         const int i = static_cast<int>(e) - 1;                                                               \
         return QStringLiteral(#Enum ".") + (i >= 0 && i < names.size() ? names.at(i) : QStringLiteral("?")); \
     }
 
 #define KYT_MSG_ENUM(X)                                                                                      \
-    X(MS_ERR) X(MS_WARN) X(MS_INFO) X(MS_STAT) X(MS_ALWAYS) X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC)   \
+    X(MS_ERR)                                                                                                \
+    X(MS_WARN) X(MS_INFO) X(MS_STAT) X(MS_ALWAYS) X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC)              \
         X(MS_QUEST_OKCANCEL) X(MS_QUEST_PHRASE) X(MS_QUEST_PASS) X(MS_QUEST_DEPOT) X(MS_ABOUTQT)
 KYT_DECLARE_ENUM(MsgEnum, KYT_MSG_ENUM)
 
 #define KYT_OP_ENUM(X)                                                                                       \
-    X(DO_BUILD) X(DO_INSTALL) X(DO_UNINSTALL) X(DO_SETRIGHTS) X(DO_GETCLIENTS) X(DO_GETPRODUCTS)              \
-        X(DO_CREATEJOBS) X(DO_DELETEJOBS) X(DO_GETATJOBS) X(DO_DELETEALLJOBS) X(DO_GETREPOCONTENT)          \
-            X(DO_GETDEPOTS) X(DO_GETPRODUCTSONDEPOTS) X(DO_QUICKINST) X(DO_QUICKUNINST) X(DO_INSTSETUP)     \
-                X(DO_UPLOAD) X(DO_DELETEFILEFROMREPO) X(DO_UNREGISTERDEPOT) X(DO_DEPLOY)                    \
-                    X(DO_SETRIGHTS_REPO) X(DO_PRODUPDATER) X(DO_REBOOT) X(DO_POWEROFF) X(DO_GENMD5)         \
-                        X(DO_GETCLIENTSONDEPOTS) X(DO_IMPORT) X(DO_UNLOCKPRODUCTS) X(DO_GETLOCKEDPRODUCTS) \
-                            X(DO_GETCLIENTGROUPS) X(DO_GETGROUPS)
+    X(DO_BUILD)                                                                                              \
+    X(DO_INSTALL) X(DO_UNINSTALL) X(DO_SETRIGHTS) X(DO_GETCLIENTS) X(DO_GETPRODUCTS) X(DO_CREATEJOBS)        \
+        X(DO_DELETEJOBS) X(DO_GETATJOBS) X(DO_DELETEALLJOBS) X(DO_GETREPOCONTENT) X(DO_GETDEPOTS)            \
+            X(DO_GETPRODUCTSONDEPOTS) X(DO_QUICKINST) X(DO_QUICKUNINST) X(DO_INSTSETUP) X(DO_UPLOAD)         \
+                X(DO_DELETEFILEFROMREPO) X(DO_UNREGISTERDEPOT) X(DO_DEPLOY) X(DO_SETRIGHTS_REPO)             \
+                    X(DO_PRODUPDATER) X(DO_REBOOT) X(DO_POWEROFF) X(DO_GENMD5) X(DO_GETCLIENTSONDEPOTS)      \
+                        X(DO_IMPORT) X(DO_UNLOCKPRODUCTS) X(DO_GETLOCKEDPRODUCTS) X(DO_GETCLIENTGROUPS)      \
+                            X(DO_GETGROUPS)
 KYT_DECLARE_ENUM(OpEnum, KYT_OP_ENUM)
 
 #define KYT_UPD_ENUM(X) X(UP_MANU) X(UP_AUTO)

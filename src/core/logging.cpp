@@ -63,12 +63,13 @@ QString formatRecord(const LogRecord& r, LogLayout layout) {
     case LogLayout::Long:
         break;
     }
-    QString line = QLatin1Char('[') + formatLogTime(r.time) + QStringLiteral("] - ") + r.loggerName.leftJustified(45) +
-                   QStringLiteral(" - ") + r.levelName().rightJustified(8) + QStringLiteral(" - ") + r.message;
+    QString line = QLatin1Char('[') + formatLogTime(r.time) + QStringLiteral("] - ") +
+                   r.loggerName.leftJustified(45) + QStringLiteral(" - ") + r.levelName().rightJustified(8) +
+                   QStringLiteral(" - ") + r.message;
     if (layout == LogLayout::Long) {
-        line += QStringLiteral(" (") + QFileInfo(r.file).completeBaseName() + QStringLiteral(": ") + r.function +
-                QStringLiteral(" - line ") + QString::number(r.line) + QStringLiteral(", process ") +
-                QString::number(r.pid) + QLatin1Char(')');
+        line += QStringLiteral(" (") + QFileInfo(r.file).completeBaseName() + QStringLiteral(": ") +
+                r.function + QStringLiteral(" - line ") + QString::number(r.line) +
+                QStringLiteral(", process ") + QString::number(r.pid) + QLatin1Char(')');
     }
     return line;
 }
@@ -80,7 +81,8 @@ void StderrDestination::emitRecord(const LogRecord& record) {
 }
 
 FileDestination::FileDestination(const QString& path, int threshold, LogLayout layout)
-    : LogDestination(threshold, layout), m_file(path) {
+    : LogDestination(threshold, layout)
+    , m_file(path) {
     m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
@@ -156,7 +158,8 @@ void Logger::removeDestination(const LogDestination* destination) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     auto& v = r.destinations;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& d) { return d.get() == destination; }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& d) { return d.get() == destination; }),
+            v.end());
 }
 
 void Logger::clearDestinations() {

@@ -53,7 +53,8 @@ QString formatRecord(const LogRecord& record, LogLayout layout);
 class LogDestination {
 public:
     explicit LogDestination(int threshold = LOG_NOTSET, LogLayout layout = LogLayout::Short)
-        : m_threshold(threshold), m_layout(layout) {}
+        : m_threshold(threshold)
+        , m_layout(layout) {}
     virtual ~LogDestination() = default;
     LogDestination(const LogDestination&) = delete;
     LogDestination& operator=(const LogDestination&) = delete;
@@ -95,7 +96,8 @@ private:
 // Quiet mode: every record is dropped.
 class DiscardDestination : public LogDestination {
 public:
-    DiscardDestination() : LogDestination(LOG_CRITICAL + 1000) {}
+    DiscardDestination()
+        : LogDestination(LOG_CRITICAL + 1000) {}
     void emitRecord(const LogRecord&) override {}
 };
 
@@ -154,7 +156,8 @@ public:
     static void setBootstrapMode(bool on);
 
 private:
-    explicit Logger(QString name) : m_name(std::move(name)) {}
+    explicit Logger(QString name)
+        : m_name(std::move(name)) {}
     QString m_name;
 };
 

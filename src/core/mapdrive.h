@@ -11,8 +11,8 @@
 namespace kyt {
 
 struct DriveResult {
-    int code = 0;     // 0 on success, the system's error code otherwise
-    QString message;  // the system's message text
+    int code = 0;    // 0 on success, the system's error code otherwise
+    QString message; // the system's message text
 };
 
 class Platform {

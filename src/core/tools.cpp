@@ -29,9 +29,12 @@ namespace {
 // second part replaces the base.
 QString joinNormalised(const QString& base, const QString& name, bool windows) {
     const QChar sep = windows ? QLatin1Char('\\') : QLatin1Char('/');
-    const auto isSep = [windows](QChar c) { return c == QLatin1Char('/') || (windows && c == QLatin1Char('\\')); };
+    const auto isSep = [windows](QChar c) {
+        return c == QLatin1Char('/') || (windows && c == QLatin1Char('\\'));
+    };
     const auto driveOf = [windows](const QString& p) {
-        return windows && p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter() ? p.left(2) : QString();
+        return windows && p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter() ? p.left(2)
+                                                                                             : QString();
     };
 
     QString a = base;
@@ -70,9 +73,9 @@ QString joinNormalised(const QString& base, const QString& name, bool windows) {
         prefix += (lead == 2 && drive.isEmpty()) ? QString(2, sep) : QString(sep);
     }
     QStringList parts;
-    for (const QString& piece : rest.mid(lead).split(QRegularExpression(windows ? QStringLiteral("[\\\\/]+")
-                                                                                 : QStringLiteral("/+")),
-                                                     Qt::SkipEmptyParts)) {
+    for (const QString& piece :
+         rest.mid(lead).split(QRegularExpression(windows ? QStringLiteral("[\\\\/]+") : QStringLiteral("/+")),
+                              Qt::SkipEmptyParts)) {
         if (piece == QLatin1String("."))
             continue;
         parts << piece;
@@ -161,7 +164,8 @@ QString Helper::decrypt(const QString& obfuscated, const QString& key) {
     const auto decoded = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return obfuscated;
-    return xorWithKey(QString::fromUtf8(*decoded), key);
+    const QByteArray bytes = *decoded;
+    return xorWithKey(QString::fromUtf8(bytes.constData(), bytes.size()), key);
 }
 
 QString Helper::encrypt(const QString& plain) {
@@ -226,8 +230,9 @@ PortTestResult Helper::test_port(const QString& host, const QString& port, doubl
     QTcpSocket socket;
     socket.connectToHost(address, static_cast<quint16>(portNumber));
     if (!socket.waitForConnected(timeoutMs)) {
-        const QString error = socket.error() == QAbstractSocket::SocketTimeoutError ? QStringLiteral("timed out")
-                                                                                     : socket.errorString();
+        const QString error = socket.error() == QAbstractSocket::SocketTimeoutError
+                                  ? QStringLiteral("timed out")
+                                  : socket.errorString();
         socket.abort();
         return {false, error};
     }
@@ -238,7 +243,9 @@ PortTestResult Helper::test_port(const QString& host, const QString& port, doubl
 
 QString Helper::strip_ansi_codes(const QString& input) {
     QString t = input;
-    const auto remove = [&t](const char* pattern) { t.remove(QRegularExpression(QString::fromUtf8(pattern))); };
+    const auto remove = [&t](const char* pattern) {
+        t.remove(QRegularExpression(QString::fromUtf8(pattern)));
+    };
     t.replace(QStringLiteral("\\x1b"), QStringLiteral("\n\\x1b"));
     remove("\\x1b\\[\\d*;\\d*;\\d*m");
     remove("\\x1b\\[\\d*;\\d*[fmHr]");
