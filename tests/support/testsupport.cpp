@@ -8,7 +8,8 @@
 
 namespace kyt::test {
 
-TempHome::TempHome() : m_oldHome(qgetenv("HOME")) {
+TempHome::TempHome()
+    : m_oldHome(qgetenv("HOME")) {
     qputenv("HOME", m_dir.path().toLocal8Bit());
 }
 
@@ -62,7 +63,8 @@ RunResult run(const QString& program, const QStringList& args, const QProcessEnv
     return r;
 }
 
-RunResult runWorkbench(const QStringList& args, const QString& home, int timeoutMs, const QProcessEnvironment& extra) {
+RunResult runWorkbench(const QStringList& args, const QString& home, int timeoutMs,
+                       const QProcessEnvironment& extra) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("KYT_FAIL_AT"));
