@@ -1,0 +1,204 @@
+#include "scriptscanner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+#include <array>
+
+static void initScriptTreeResources() {
+    Q_INIT_RESOURCE(scripttree);
+}
+
+namespace kyt {
+
+void initCoreResources() {
+    static const bool done = [] {
+        initScriptTreeResources();
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+namespace {
+
+struct Statement {
+    QRegularExpression pattern;
+    QString nodePrefix; // "Sub: "
+    QString rowSuffix;  // " (sub)"
+    QString logPrefix;  // "Found Sub: "
+    QString icon;
+    bool readOnly;
+};
+
+// The keyword with each letter in either case: "sub" -> "[sS][uU][bB]".
+QString anyCase(const QString& keyword) {
+    QString out;
+    for (const QChar c : keyword) {
+        if (c.isLetter())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QRegularExpression statementPattern(const QString& keyword) {
+    return QRegularExpression(QStringLiteral("^\\s*(") + anyCase(keyword) +
+                                  QStringLiteral("\\s+)\"?([a-zA-Z0-9_%\\$\\.\\\\-]*)\"?\\s*$"),
+                              QRegularExpression::UseUnicodePropertiesOption);
+}
+
+const QString ICON_SCRIPT = QStringLiteral(":/images/smallIcons_1712.ico");
+const QString ICON_SUB = QStringLiteral(":/images/smallIcons_1127.ico");
+const QString ICON_INCLUDE = QStringLiteral(":/images/smallIcons_1453.ico");
+
+const std::array<Statement, 4>& statements() {
+    static const std::array<Statement, 4> list = {{
+        {statementPattern(QStringLiteral("sub")), QStringLiteral("Sub: "), QStringLiteral(" (sub)"),
+         QStringLiteral("Found Sub: "), ICON_SUB, true},
+        {statementPattern(QStringLiteral("include_append")), QStringLiteral("Include_append: "),
+         QStringLiteral(" (include_append)"), QStringLiteral("Found include_append: "), ICON_INCLUDE, false},
+        {statementPattern(QStringLiteral("include_insert")), QStringLiteral("Include_insert: "),
+         QStringLiteral(" (include_insert)"), QStringLiteral("Found include_insert: "), ICON_INCLUDE, false},
+        {statementPattern(QStringLiteral("importlib")), QStringLiteral("Importlib: "),
+         QStringLiteral(" (importlib)"), QStringLiteral("Found importlib: "), ICON_INCLUDE, false},
+    }};
+    return list;
+}
+
+QString clearReference(QString reference) {
+    reference.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    reference.remove(QStringLiteral("%scriptpath%/"), Qt::CaseInsensitive);
+    const QString lower = reference.toLower();
+    static const QStringList externals = {QStringLiteral("%veskscripthelperpath%/lib"),
+                                          QStringLiteral("%trovadir%/lib"), QStringLiteral("%scriptdrive%/"),
+                                          QStringLiteral("%/")};
+    for (const QString& marker : externals) {
+        if (lower.contains(marker))
+            return QStringLiteral("(External) ") + reference;
+    }
+    return reference;
+}
+
+// Lines of a script; invalid UTF-8 bytes become replacement characters, a missing or
+// unreadable file gives no lines.
+QStringList readLines(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    return QString::fromUtf8(bytes).split(lineEnd);
+}
+
+QStandardItem* readOnlyItem(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+// The file's identity for the cycle check: symbolic links and ".." resolved when it exists.
+QString identity(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+ScriptNode::ScriptNode(const QString& v, const QList<ScriptNode>& c)
+    : value(v)
+    , children(c) {}
+
+QString ScriptNode::toString(int depth) const {
+    QString out = QString(depth, QLatin1Char('\t')) + QLatin1Char('\'') + value + QStringLiteral("'\n");
+    for (const ScriptNode& child : children)
+        out += child.toString(depth + 1);
+    return out;
+}
+
+const QStringList& ScriptTree::scriptHeaders() {
+    static const QStringList headers = {QStringLiteral("Setup"),    QStringLiteral("Uninstall"),
+                                        QStringLiteral("Update"),   QStringLiteral("Always"),
+                                        QStringLiteral("Once"),     QStringLiteral("Custom"),
+                                        QStringLiteral("UserLogin")};
+    return headers;
+}
+
+ScriptTree::ScriptTree(const QString& projectfolder, const QStringList& scripts)
+    : m_projectfolder(projectfolder)
+    , m_scripts(scripts) {
+    initCoreResources();
+    get_script_structure();
+}
+
+ScriptTree::~ScriptTree() = default;
+
+std::unique_ptr<QStandardItemModel> ScriptTree::takeModel() {
+    return std::move(m_model);
+}
+
+void ScriptTree::get_script_structure() {
+    logger().debug(QStringLiteral("Scan script structure recursively"));
+    m_model = std::make_unique<QStandardItemModel>(0, 2);
+    m_root = ScriptNode(QStringLiteral("(tree root)"));
+    const QIcon scriptIcon(ICON_SCRIPT);
+    const QStringList& headers = scriptHeaders();
+    for (int i = 0; i < m_scripts.size() && i < headers.size(); ++i) {
+        const QString& name = m_scripts.at(i);
+        if (name.isEmpty())
+            continue;
+        QStandardItem* item = readOnlyItem(headers.at(i) + QStringLiteral(": ") + name);
+        item->setIcon(scriptIcon);
+        m_model->appendRow({item, readOnlyItem(name)});
+        m_root.children.append(ScriptNode(name + QLatin1Char('(') + headers.at(i) + QLatin1Char(')')));
+        QStringList path;
+        _scan_script(name, m_root.children.last(), 0, item, path);
+    }
+    m_model->setHorizontalHeaderLabels({QCoreApplication::translate("ScriptTree", "Script structure")});
+}
+
+void ScriptTree::_scan_script(const QString& reference, ScriptNode& parentNode, int level,
+                              QStandardItem* parentRow, QStringList& path) {
+    QString folder = m_projectfolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = folder + QStringLiteral("/CLIENT_DATA/") + reference;
+    const QString indent(2 * level, QLatin1Char('\t'));
+    logger().debug(indent + QStringLiteral("Scanning script, current recursion level: ") +
+                   QString::number(level) + QLatin1Char('(') + file + QLatin1Char(')'));
+    logger().debug(indent + QStringLiteral("Current script: ") + file);
+
+    // Never enter a file that is already being scanned further up: an include cycle
+    // shows its repeated file as a leaf.
+    const QString id = identity(file);
+    if (path.contains(id))
+        return;
+    path.append(id);
+
+    for (const QString& line : readLines(file)) {
+        for (const Statement& st : statements()) {
+            const QRegularExpressionMatch m = st.pattern.match(line);
+            if (!m.hasMatch())
+                continue;
+            const QString cleared = clearReference(m.captured(2));
+            parentNode.children.append(ScriptNode(st.nodePrefix + cleared));
+            auto* item = new QStandardItem(QIcon(st.icon), cleared + st.rowSuffix);
+            if (st.readOnly)
+                item->setEditable(false);
+            parentRow->appendRow({item, readOnlyItem(cleared)});
+            logger().debug(indent + st.logPrefix + cleared);
+            if (!cleared.contains(QLatin1Char('(')))
+                _scan_script(cleared, parentNode.children.last(), level + 1, item, path);
+            break;
+        }
+    }
+    path.removeLast();
+}
+
+} // namespace kyt
