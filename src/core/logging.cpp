@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <map>
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ namespace kyt {
 namespace {
 struct Registry {
     QRecursiveMutex mutex;
-    QHash<QString, Logger*> loggers;
+    std::map<QString, std::unique_ptr<Logger>> loggers;
     std::vector<std::shared_ptr<LogDestination>> destinations;
     bool bootstrap = true;
 };
@@ -96,9 +97,9 @@ void FileDestination::emitRecord(const LogRecord& record) {
 Logger& Logger::get(const QString& name) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    Logger*& logger = r.loggers[name];
+    std::unique_ptr<Logger>& logger = r.loggers[name];
     if (!logger)
-        logger = new Logger(name); // lives as long as the process, like the tree it belongs to
+        logger.reset(new Logger(name));
     return *logger;
 }
 
