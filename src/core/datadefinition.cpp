@@ -799,27 +799,29 @@ void ControlFileData::create_script_stub(const QString& scriptname) const {
 void ControlFileData::load_data(const QString& projectfolder) {
     m_projectfolder = projectfolder;
     logger().debug(QStringLiteral("Backend project to load: ") + projectfolder);
-    const QString path = projectfolder + QStringLiteral("/VESK/control");
-    QFile file(path);
+    QFile file(projectfolder + QStringLiteral("/VESK/control"));
     QByteArray bytes;
     bool ok = file.open(QIODevice::ReadOnly);
     if (ok) {
         bytes = file.readAll();
         ok = file.error() == QFileDevice::NoError;
     }
-    QString text;
-    if (ok) {
-        // A byte-order mark would otherwise hide the header on the first line.
-        const int skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
-        ok = state.invalidChars == 0 && state.remainingChars == 0;
-        if (!ok)
-            logger().error(QStringLiteral("Error reading control file: not valid UTF-8"));
-    } else {
-        logger().error(QStringLiteral("Error reading control file: ") + file.errorString());
-    }
     if (!ok) {
+        logger().error(QStringLiteral("Error reading control file: ") + file.errorString());
+        emit dataLoaded(false);
+        return;
+    }
+    load_control_bytes(bytes);
+}
+
+void ControlFileData::load_control_bytes(const QByteArray& bytes) {
+    // A byte-order mark would otherwise hide the header on the first line.
+    const int skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text =
+        QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0) {
+        logger().error(QStringLiteral("Error reading control file: not valid UTF-8"));
         emit dataLoaded(false);
         return;
     }
@@ -1166,8 +1168,13 @@ void ControlFileData::save_data() {
             error = file.errorString();
         } else {
             const QByteArray bytes = control_text().toUtf8();
-            if (file.write(bytes) != bytes.size() || !file.flush())
+            errno = 0;
+            if (file.write(bytes) != bytes.size() || !file.flush()) {
+                const int code = errno;
                 error = file.errorString();
+                if (code != 0)
+                    error += QStringLiteral(" (") + qt_error_string(code) + QLatin1Char(')');
+            }
             file.close();
             if (error.isEmpty() && file.error() != QFileDevice::NoError)
                 error = file.errorString();

@@ -243,6 +243,8 @@ public:
     // Reads <projectfolder>/VESK/control into this (freshly initialised) record. Emits
     // dataLoaded(true/false); a rejected value throws ValidationError and emits nothing.
     void load_data(const QString& projectfolder);
+    // The same reading for file content already in memory (projectfolder is left as it is).
+    void load_control_bytes(const QByteArray& bytes);
     // Writes <projectfolder>/VESK/control after renaming the old file to a backup.
     // Emits dataSaved with the outcome; never throws.
     void save_data();
