@@ -1,0 +1,469 @@
+#include "sshrunner.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace kyt {
+
+namespace {
+
+// SFTP servers drop the session when one write exceeds their packet limit.
+constexpr qint64 kSftpChunk = 128 * 1024;
+constexpr qsizetype kStdinChunk = 32 * 1024;
+
+void ensureLibsshInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { ssh_init(); });
+}
+
+QString sessionError(ssh_session s) {
+    return QString::fromUtf8(ssh_get_error(s));
+}
+
+QString sftpErrorText(sftp_session sftp, ssh_session s) {
+    switch (sftp_get_error(sftp)) {
+    case SSH_FX_NO_SUCH_FILE:
+    case SSH_FX_NO_SUCH_PATH:
+        return QStringLiteral("No such file or directory");
+    case SSH_FX_PERMISSION_DENIED:
+        return QStringLiteral("Permission denied");
+    case SSH_FX_FILE_ALREADY_EXISTS:
+        return QStringLiteral("File already exists");
+    case SSH_FX_WRITE_PROTECT:
+        return QStringLiteral("Write protected file system");
+    case SSH_FX_NO_MEDIA:
+        return QStringLiteral("No media");
+    default:
+        return sessionError(s);
+    }
+}
+
+// State shared with the channel callbacks of one command.
+struct ExecContext {
+    const OutputSink* stdoutSink = nullptr;
+    const OutputSink* stderrSink = nullptr;
+    QByteArray* out = nullptr;
+    QByteArray* err = nullptr;
+    bool eof = false;
+    bool closed = false;
+    bool exitKnown = false;
+    int exitStatus = -1;
+    QString exitSignal;
+};
+
+int onData(ssh_session, ssh_channel, void* data, uint32_t len, int isStderr, void* userdata) {
+    auto* ctx = static_cast<ExecContext*>(userdata);
+    const char* bytes = static_cast<const char*>(data);
+    const qsizetype n = static_cast<qsizetype>(len);
+    if (isStderr) {
+        ctx->err->append(bytes, n);
+        if (*ctx->stderrSink)
+            (*ctx->stderrSink)(bytes, n);
+    } else {
+        ctx->out->append(bytes, n);
+        if (*ctx->stdoutSink)
+            (*ctx->stdoutSink)(bytes, n);
+    }
+    return static_cast<int>(len);
+}
+
+void onEof(ssh_session, ssh_channel, void* userdata) {
+    static_cast<ExecContext*>(userdata)->eof = true;
+}
+
+void onClose(ssh_session, ssh_channel, void* userdata) {
+    static_cast<ExecContext*>(userdata)->closed = true;
+}
+
+void onExitStatus(ssh_session, ssh_channel, int status, void* userdata) {
+    auto* ctx = static_cast<ExecContext*>(userdata);
+    ctx->exitStatus = status;
+    ctx->exitKnown = true;
+}
+
+void onExitSignal(ssh_session, ssh_channel, const char* signal, int, const char*, const char*,
+                  void* userdata) {
+    auto* ctx = static_cast<ExecContext*>(userdata);
+    ctx->exitStatus = -1;
+    ctx->exitSignal = QString::fromUtf8(signal ? signal : "");
+    ctx->exitKnown = true;
+}
+
+class SftpFile : public RemoteFile {
+public:
+    SftpFile(ssh_session session, sftp_session sftp, sftp_file file, QString path)
+        : m_session(session)
+        , m_sftp(sftp)
+        , m_file(file)
+        , m_path(std::move(path)) {}
+    ~SftpFile() override {
+        if (m_file)
+            sftp_close(m_file);
+        sftp_free(m_sftp);
+    }
+    bool write(const char* data, qint64 size) override {
+        while (size > 0) {
+            const qint64 piece = std::min(size, kSftpChunk);
+            const ssize_t n = sftp_write(m_file, data, static_cast<size_t>(piece));
+            if (n <= 0) {
+                m_error = m_path + QStringLiteral(": ") + sftpErrorText(m_sftp, m_session);
+                return false;
+            }
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+    bool close() override {
+        if (!m_file)
+            return m_error.isEmpty();
+        const int rc = sftp_close(m_file);
+        m_file = nullptr;
+        if (rc != SSH_NO_ERROR && m_error.isEmpty())
+            m_error = m_path + QStringLiteral(": ") + sftpErrorText(m_sftp, m_session);
+        return m_error.isEmpty();
+    }
+    QString errorString() const override { return m_error; }
+
+private:
+    ssh_session m_session;
+    sftp_session m_sftp;
+    sftp_file m_file;
+    QString m_path;
+    QString m_error;
+};
+
+} // namespace
+
+SshRunner::SshRunner(SshConnectionParams params)
+    : m_params(std::move(params)) {}
+
+SshRunner::~SshRunner() {
+    disconnect();
+}
+
+void SshRunner::disconnect() {
+    if (m_session) {
+        ssh_disconnect(m_session);
+        ssh_free(m_session);
+        m_session = nullptr;
+    }
+}
+
+bool SshRunner::connect(QString* error) {
+    if (m_session)
+        return true;
+    ensureLibsshInitialised();
+    bool portOk = false;
+    const int port = m_params.port.trimmed().toInt(&portOk);
+    if (!portOk || port <= 0 || port > 65535) {
+        *error = QStringLiteral("Invalid SSH port: ") + m_params.port;
+        return false;
+    }
+    if (m_params.host.isEmpty() || m_params.host == QLatin1String("0.0.0.0")) {
+        *error = QStringLiteral("No address for the server (its name could not be resolved)");
+        return false;
+    }
+    ssh_session s = ssh_new();
+    if (!s) {
+        *error = QStringLiteral("Could not create an SSH session");
+        return false;
+    }
+    const QByteArray host = m_params.host.toUtf8();
+    const QByteArray user = m_params.user.toUtf8();
+    const QByteArray knownHosts = m_params.knownHostsFile.toUtf8();
+    bool processConfig = false;
+    unsigned int uport = static_cast<unsigned int>(port);
+    long timeout = m_params.timeoutSeconds;
+    int nodelay = 1;
+    const bool optionsOk = ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_HOST, host.constData()) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_PORT, &uport) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_USER, user.constData()) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData()) == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == SSH_OK &&
+                           ssh_options_set(s, SSH_OPTIONS_NODELAY, &nodelay) == SSH_OK;
+    if (!optionsOk) {
+        *error = QStringLiteral("Invalid SSH options: ") + sessionError(s);
+        ssh_free(s);
+        return false;
+    }
+    m_session = s;
+    if (ssh_connect(s) != SSH_OK) {
+        *error = QStringLiteral("Connection to %1 port %2 failed: %3")
+                     .arg(m_params.host)
+                     .arg(port)
+                     .arg(sessionError(s));
+        disconnect();
+        return false;
+    }
+    if (!verifyHostKey(error) || !authenticate(error)) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool SshRunner::verifyHostKey(QString* error) {
+    ssh_key serverKey = nullptr;
+    if (ssh_get_server_publickey(m_session, &serverKey) != SSH_OK) {
+        *error = QStringLiteral("Could not read the server's host key: ") + sessionError(m_session);
+        return false;
+    }
+    HostKeyInfo info;
+    info.host = m_params.host;
+    info.port = m_params.port.trimmed().toInt();
+    info.keyType = QString::fromUtf8(ssh_key_type_to_char(ssh_key_type(serverKey)));
+    unsigned char* hash = nullptr;
+    size_t hashLen = 0;
+    if (ssh_get_publickey_hash(serverKey, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen) == SSH_OK) {
+        char* fp = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLen);
+        info.fingerprint = QString::fromUtf8(fp);
+        ssh_string_free_char(fp);
+        ssh_clean_pubkey_hash(&hash);
+    }
+    ssh_key_free(serverKey);
+
+    const QString who = QStringLiteral("%1 port %2").arg(info.host).arg(info.port);
+    switch (ssh_session_is_known_server(m_session)) {
+    case SSH_KNOWN_HOSTS_OK:
+        return true;
+    case SSH_KNOWN_HOSTS_CHANGED:
+    case SSH_KNOWN_HOSTS_OTHER:
+        *error = QStringLiteral("The host key of %1 has changed (now %2 %3).\nThis may be an attack on the "
+                                "connection; it is refused.\nIf the change is expected, remove the old key "
+                                "from %4.")
+                     .arg(who, info.keyType, info.fingerprint, m_params.knownHostsFile);
+        return false;
+    case SSH_KNOWN_HOSTS_UNKNOWN:
+    case SSH_KNOWN_HOSTS_NOT_FOUND:
+        break;
+    case SSH_KNOWN_HOSTS_ERROR:
+    default:
+        *error = QStringLiteral("Could not check the host key of %1: %2").arg(who, sessionError(m_session));
+        return false;
+    }
+    if (m_params.policy == HostKeyPolicy::REFUSE) {
+        *error = QStringLiteral("The host key of %1 is unknown (%2 %3); unknown keys are refused without a "
+                                "window.\nConnect once from the graphical workbench to accept it.")
+                     .arg(who, info.keyType, info.fingerprint);
+        return false;
+    }
+    if (!m_params.ask || !m_params.ask(info)) {
+        *error = QStringLiteral("The host key of %1 (%2 %3) was not accepted.")
+                     .arg(who, info.keyType, info.fingerprint);
+        return false;
+    }
+    if (ssh_session_update_known_hosts(m_session) != SSH_OK) {
+        // The user accepted the key for this connection; it is asked again next time.
+        logger().warning(QStringLiteral("Could not store the host key in %1: %2")
+                             .arg(m_params.knownHostsFile, sessionError(m_session)));
+    }
+    return true;
+}
+
+bool SshRunner::authenticate(QString* error) {
+    if (m_params.keyFile) {
+        ssh_key key = nullptr;
+        const QByteArray path = m_params.keyFile->toUtf8();
+        const int rc = ssh_pki_import_privkey_file(path.constData(), nullptr, nullptr, nullptr, &key);
+        if (rc != SSH_OK) {
+            *error = rc == SSH_EOF
+                         ? QStringLiteral("Private key file not found: ") + *m_params.keyFile
+                         : QStringLiteral("Private key file could not be read (encrypted or not a key): ") +
+                               *m_params.keyFile;
+            return false;
+        }
+        const int auth = ssh_userauth_publickey(m_session, nullptr, key);
+        ssh_key_free(key);
+        if (auth != SSH_AUTH_SUCCESS) {
+            *error =
+                QStringLiteral("Key file authentication failed for user %1: %2")
+                    .arg(m_params.user, auth == SSH_AUTH_DENIED ? QStringLiteral("key refused by the server")
+                                                                : sessionError(m_session));
+            return false;
+        }
+        return true;
+    }
+    const QByteArray pass = m_params.password.toUtf8();
+    const int auth = ssh_userauth_password(m_session, nullptr, pass.constData());
+    if (auth != SSH_AUTH_SUCCESS) {
+        *error = QStringLiteral("Password authentication failed for user %1: %2")
+                     .arg(m_params.user, auth == SSH_AUTH_DENIED ? QStringLiteral("access denied")
+                                                                 : sessionError(m_session));
+        return false;
+    }
+    return true;
+}
+
+RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>& cwd, const EnvMap& env,
+                          bool pty, const std::optional<QByteArray>& stdinText, const OutputSink& stdoutSink,
+                          const OutputSink& stderrSink) {
+    RunOutcome outcome;
+    if (argv.isEmpty()) {
+        outcome.status = RunOutcome::Status::ProgramNotFound;
+        outcome.error = QStringLiteral("Empty command");
+        return outcome;
+    }
+    const auto connectionFailure = [&outcome](const QString& text) {
+        outcome.status = RunOutcome::Status::ConnectionFailed;
+        outcome.error = text;
+        return outcome;
+    };
+    QString error;
+    if (!connect(&error))
+        return connectionFailure(error);
+
+    ssh_channel channel = ssh_channel_new(m_session);
+    if (!channel)
+        return connectionFailure(QStringLiteral("Could not open a channel: ") + sessionError(m_session));
+    const auto channelFailure = [&](const QString& what) {
+        const QString text = what + QStringLiteral(": ") + sessionError(m_session);
+        ssh_channel_free(channel);
+        return connectionFailure(text);
+    };
+    if (ssh_channel_open_session(channel) != SSH_OK)
+        return channelFailure(QStringLiteral("Could not open a session channel"));
+
+    ExecContext ctx;
+    ctx.stdoutSink = &stdoutSink;
+    ctx.stderrSink = &stderrSink;
+    ctx.out = &outcome.stdoutData;
+    ctx.err = &outcome.stderrData;
+    ssh_channel_callbacks_struct cb{};
+    cb.userdata = &ctx;
+    cb.channel_data_function = onData;
+    cb.channel_eof_function = onEof;
+    cb.channel_close_function = onClose;
+    cb.channel_exit_status_function = onExitStatus;
+    cb.channel_exit_signal_function = onExitSignal;
+    ssh_callbacks_init(&cb);
+    if (ssh_set_channel_callbacks(channel, &cb) != SSH_OK)
+        return channelFailure(QStringLiteral("Could not watch the channel"));
+
+    if (pty && ssh_channel_request_pty_size(channel, "xterm", 120, 40) != SSH_OK)
+        return channelFailure(QStringLiteral("Could not get a pseudo-terminal"));
+
+    // The marker of the wrapper must not be guessable by the program's own output.
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString marker = QStringLiteral("kyt-runner-");
+    for (int i = 0; i < 16; ++i)
+        marker += alphabet.at(static_cast<int>(QRandomGenerator::system()->bounded(alphabet.size())));
+    const QByteArray line = remote_command_line(argv, cwd, env, marker).toUtf8();
+    if (ssh_channel_request_exec(channel, line.constData()) != SSH_OK)
+        return channelFailure(QStringLiteral("Could not start the command"));
+
+    QByteArray pending;
+    if (stdinText) {
+        pending = *stdinText;
+        if (pty)
+            pending += '\x04'; // end of input for a reader on a terminal
+    }
+    qsizetype written = 0;
+    bool eofSent = false;
+    ssh_event event = ssh_event_new();
+    ssh_event_add_session(event, m_session);
+    QElapsedTimer sinceExit;
+    bool broken = false;
+    QString brokenText;
+    for (;;) {
+        if (!eofSent) {
+            while (written < pending.size()) {
+                const uint32_t window = ssh_channel_window_size(channel);
+                if (window == 0)
+                    break;
+                const qsizetype piece = std::min<qsizetype>(
+                    {pending.size() - written, kStdinChunk, static_cast<qsizetype>(window)});
+                const int n =
+                    ssh_channel_write(channel, pending.constData() + written, static_cast<uint32_t>(piece));
+                if (n < 0) {
+                    written = pending.size();
+                    break;
+                }
+                written += n;
+            }
+            if (written >= pending.size()) {
+                ssh_channel_send_eof(channel);
+                eofSent = true;
+            }
+        }
+        if (ctx.closed || (ctx.eof && ctx.exitKnown))
+            break;
+        if (ctx.exitKnown) {
+            if (!sinceExit.isValid())
+                sinceExit.start();
+            else if (sinceExit.elapsed() >= kDrainAfterExitMs)
+                break;
+        }
+        if (ssh_event_dopoll(event, 100) == SSH_ERROR) {
+            broken = true;
+            brokenText = QStringLiteral("Connection lost while the command ran: ") + sessionError(m_session);
+            break;
+        }
+    }
+    ssh_event_remove_session(event, m_session);
+    ssh_event_free(event);
+    ssh_remove_channel_callbacks(channel, &cb);
+    if (!broken) {
+        ssh_channel_close(channel);
+    }
+    ssh_channel_free(channel);
+    if (broken && !ctx.exitKnown)
+        return connectionFailure(brokenText);
+
+    outcome.exitStatus = ctx.exitStatus;
+    outcome.exitSignal = ctx.exitSignal;
+    outcome.status = take_wrapper_failure(marker, outcome.exitStatus, outcome.stdoutData, outcome.stderrData);
+    if (outcome.status == RunOutcome::Status::WorkingDirectoryFailed)
+        outcome.error =
+            QStringLiteral("Cannot enter working directory on the server: ") + cwd.value_or(QString());
+    else if (outcome.status == RunOutcome::Status::ProgramNotFound)
+        outcome.error = QStringLiteral("Program not found on the server: ") + argv.first();
+    return outcome;
+}
+
+std::unique_ptr<RemoteFile> SshRunner::openForWrite(const QString& path, int mode, QString* error) {
+    QString err;
+    if (!connect(&err)) {
+        *error = err;
+        return nullptr;
+    }
+    sftp_session sftp = sftp_new(m_session);
+    if (!sftp) {
+        *error = QStringLiteral("Could not start the file transfer: ") + sessionError(m_session);
+        return nullptr;
+    }
+    if (sftp_init(sftp) != SSH_OK) {
+        *error = QStringLiteral("Could not start the file transfer: ") + sftpErrorText(sftp, m_session);
+        sftp_free(sftp);
+        return nullptr;
+    }
+    const QByteArray name = path.toUtf8();
+    sftp_file file =
+        sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+    if (!file) {
+        *error = path + QStringLiteral(": ") + sftpErrorText(sftp, m_session);
+        sftp_free(sftp);
+        return nullptr;
+    }
+    // An existing file keeps its old permission bits on open.
+    if (sftp_chmod(sftp, name.constData(), static_cast<mode_t>(mode)) != SSH_OK) {
+        *error = path + QStringLiteral(": ") + sftpErrorText(sftp, m_session);
+        sftp_close(file);
+        sftp_free(sftp);
+        return nullptr;
+    }
+    return std::make_unique<SftpFile>(m_session, sftp, file, path);
+}
+
+} // namespace kyt

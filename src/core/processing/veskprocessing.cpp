@@ -1,0 +1,677 @@
+#include "veskprocessing.h"
+
+#include "clock.h"
+#include "confighandler.h"
+#include "constants.h"
+#include "datadefinition.h"
+#include "jobtable.h"
+#include "localrunner.h"
+#include "progresshook.h"
+#include "tools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kyt {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 128 * 1024;
+
+QString tr_(const char* text) {
+    return QCoreApplication::translate("VeskProcessing", text);
+}
+
+struct ProcessState {
+    HostKeyQuestion question;
+    VeskProcessing::NetworkSeams seams;
+    std::FILE* outChannel = stdout;
+    std::FILE* errChannel = stderr;
+};
+
+ProcessState& processState() {
+    static ProcessState state;
+    return state;
+}
+
+const ConfigHandler& config() {
+    const ConfigHandler* c = ConfigHandler::cfg();
+    if (!c)
+        throw std::logic_error("VeskProcessing used before the settings were loaded");
+    return *c;
+}
+
+QString retName(int code) {
+    static const QHash<int, QString> names = {
+        {RET_OK, QStringLiteral("RET_OK")},
+        {RET_EOPEN, QStringLiteral("RET_EOPEN")},
+        {RET_BCANCEL, QStringLiteral("RET_BCANCEL")},
+        {RET_BFILEDEL, QStringLiteral("RET_BFILEDEL")},
+        {RET_BSAVE, QStringLiteral("RET_BSAVE")},
+        {RET_BUNDEF, QStringLiteral("RET_BUNDEF")},
+        {RET_SSHCONNERR, QStringLiteral("RET_SSHCONNERR")},
+        {RET_SSHCMDERR, QStringLiteral("RET_SSHCMDERR")},
+        {RET_PEXISTS, QStringLiteral("RET_PEXISTS")},
+        {RET_PBUILD, QStringLiteral("RET_PBUILD")},
+        {RET_PINSTALL, QStringLiteral("RET_PINSTALL")},
+        {RET_PINSTSETUP, QStringLiteral("RET_PINSTSETUP")},
+        {RET_PUNINSTALL, QStringLiteral("RET_PUNINSTALL")},
+        {RET_PUPLOAD, QStringLiteral("RET_PUPLOAD")},
+        {RET_PUNLOCK, QStringLiteral("RET_PUNLOCK")},
+        {RET_SINGLETON, QStringLiteral("RET_SINGLETON")},
+        {RET_NOINI, QStringLiteral("RET_NOINI")},
+        {RET_QICOMB, QStringLiteral("RET_QICOMB")},
+        {RET_CMDLINE, QStringLiteral("RET_CMDLINE")},
+        {RET_NOWINEXE, QStringLiteral("RET_NOWINEXE")},
+        {RET_PRODUPDRUN, QStringLiteral("RET_PRODUPDRUN")},
+        {RET_NOREPO, QStringLiteral("RET_NOREPO")},
+    };
+    return names.value(code, QString::number(code));
+}
+
+// Lines as Python's splitlines() cuts them (LF, CR LF, CR); no empty last line.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    const QChar* p = text.constData();
+    const int n = text.size();
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (c == '\n' || c == '\r') {
+            lines.append(text.mid(start, i - start));
+            if (c == '\r' && i + 1 < n && p[i + 1].unicode() == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool isBlank(const QString& line) {
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// How commands of a job kind are run.
+struct RunMode {
+    const char* note; // logged at SSHINFO before the command runs
+    bool exportEnv;
+    bool pty;
+    bool stdoutHook;
+};
+
+RunMode runModeFor(OpEnum action) {
+    switch (action) {
+    case OpEnum::DO_INSTALL:
+    case OpEnum::DO_QUICKINST:
+    case OpEnum::DO_INSTSETUP:
+    case OpEnum::DO_UPLOAD:
+    case OpEnum::DO_UNINSTALL:
+    case OpEnum::DO_QUICKUNINST:
+        return {"Start SSH shell with full environment update / pseudo TTY", true, true, true};
+    case OpEnum::DO_DEPLOY:
+        return {"Start SSH shell with no environment update / pseudo TTY", false, true, true};
+    case OpEnum::DO_GETREPOCONTENT:
+    case OpEnum::DO_GETCLIENTS:
+    case OpEnum::DO_GETPRODUCTS:
+        return {"Start SSH shell with full environment update / no pseudo TTY / no stdout hook", true, false,
+                false};
+    default:
+        return {"Start SSH shell with full environment update / no pseudo TTY", true, false, true};
+    }
+}
+
+// Job kinds whose standard output is not copied into the log line by line.
+bool isQuiet(OpEnum action) {
+    switch (action) {
+    case OpEnum::DO_GETCLIENTS:
+    case OpEnum::DO_GETPRODUCTS:
+    case OpEnum::DO_GETDEPOTS:
+    case OpEnum::DO_GETCLIENTSONDEPOTS:
+    case OpEnum::DO_GETPRODUCTSONDEPOTS:
+    case OpEnum::DO_CREATEJOBS:
+    case OpEnum::DO_GETATJOBS:
+    case OpEnum::DO_GETREPOCONTENT:
+    case OpEnum::DO_DEPLOY:
+    case OpEnum::DO_GETGROUPS:
+    case OpEnum::DO_GETCLIENTGROUPS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct ErrorRow {
+    QLatin1String search;
+    const char* message;
+};
+
+// Searched case-insensitively, in this order; every row that matches adds its message.
+const ErrorRow kErrorRows[] = {
+    {QLatin1String("ERROR: 'ascii' codec can't encode character"),
+     QT_TRANSLATE_NOOP("VeskProcessing",
+                       "There are umlauts in some fields which can't be processed: build failed.")},
+    {QLatin1String("Backend error: Failed to install package"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Backend error: installation failed.")},
+    {QLatin1String("ERROR: Failed to process command 'install'"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Could not process 'install' command.")},
+    {QLatin1String("ERROR: Package file"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Package file error. Check log.")},
+    {QLatin1String("ERROR: Failed to process command 'extract':"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Error during package extraction. Check log.")},
+    {QLatin1String("vesk-makeproductfile: Permission denied"),
+     QT_TRANSLATE_NOOP("VeskProcessing",
+                       "Permission denied during vesk-makeproductfile. Check log or raise log "
+                       "level for vesk-makeproductfile.")},
+    {QLatin1String("Permission denied:"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Permission denied. Check log.")},
+    {QLatin1String("NT_STATUS_LOGON_FAILURE"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Network logon failed. Check log.")},
+    {QLatin1String("not found"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Possible error: command or file not found. Check log.")},
+    {QLatin1String("Failed to get ip address for host"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Failed to get ip address for host. Check log.")},
+    {QLatin1String("Failed to execute"),
+     QT_TRANSLATE_NOOP("VeskProcessing", "Failed to execute vesk command. Check log.")},
+    {QLatin1String("currently locked on depot"),
+     QT_TRANSLATE_NOOP("VeskProcessing",
+                       "The requested product action is not possible, because it is currently "
+                       "locked on the server. Check log.")},
+};
+
+// The marker file that shows a build running in the project folder. Removed when the
+// object ends, whatever way the command ended.
+class BuildMarker {
+public:
+    BuildMarker(const Logger& log, const QString& folder)
+        : m_log(log) {
+        m_log.sshinfo(QStringLiteral("Create process running marker file in project directory"));
+        const QString path = Helper::concat_path_native(
+            folder, QStringLiteral("process_") + Clock::randomChars(8) + QStringLiteral(".run"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            m_path = path;
+            m_log.sshinfo(QStringLiteral("File created: ") + path);
+        } else {
+            m_log.warning(QStringLiteral("Could not create marker file ") + path + QStringLiteral(": ") +
+                          file.errorString());
+        }
+    }
+    ~BuildMarker() { remove(); }
+    BuildMarker(const BuildMarker&) = delete;
+    BuildMarker& operator=(const BuildMarker&) = delete;
+
+    void finish() {
+        m_log.sshinfo(QStringLiteral("Removing process running marker file"));
+        remove();
+    }
+
+private:
+    void remove() {
+        if (!m_path.isEmpty() && !QFile::remove(m_path) && QFile::exists(m_path))
+            m_log.warning(QStringLiteral("Could not remove marker file ") + m_path);
+        m_path.clear();
+    }
+    const Logger& m_log;
+    QString m_path;
+};
+
+std::optional<QString> resolveIPv4(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const QByteArray host = name.trimmed().toUtf8();
+    if (::getaddrinfo(host.constData(), nullptr, &hints, &res) != 0 || !res)
+        return std::nullopt;
+    char buf[INET_ADDRSTRLEN] = {};
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    const char* text = ::inet_ntop(AF_INET, &sin->sin_addr, buf, sizeof buf);
+    std::optional<QString> result;
+    if (text)
+        result = QString::fromLatin1(text);
+    ::freeaddrinfo(res);
+    return result;
+}
+
+} // namespace
+
+VeskProcessing::VeskProcessing(ControlFileData* control, HostKeyPolicy hostkey_policy, QObject* parent)
+    : QObject(parent)
+    , m_control(control)
+    , m_hostkey_policy(hostkey_policy) {
+    if (const ConfigHandler* c = ConfigHandler::cfg()) {
+        m_server = c->vesk_server();
+        m_sshuser = c->vesk_user();
+        m_sshpass = c->vesk_pass();
+        m_sshkey = c->keyfilename();
+        m_sshport = c->sshport();
+    }
+    m_retmsg = tr_("Command executed.");
+}
+
+VeskProcessing::~VeskProcessing() = default;
+
+void VeskProcessing::set_result(int ret, MsgEnum rettype, const QString& retmsg) {
+    m_ret = ret;
+    m_rettype = rettype;
+    m_retmsg = retmsg;
+}
+
+void VeskProcessing::add_secret(const QString& password) {
+    if (!password.isEmpty() && !m_secrets.contains(password))
+        m_secrets.append(password);
+}
+
+QString VeskProcessing::working_dir() const {
+    if (m_control && !m_control->projectfolder().isEmpty())
+        return m_control->path_on_server();
+    return DEV_BASE;
+}
+
+void VeskProcessing::logBanner(const QString& name) const {
+    const QString dashes(20, QLatin1Char('-'));
+    logger().ssh(dashes + QStringLiteral("ACTION: ") + name + dashes);
+}
+
+void VeskProcessing::failConnection(const QString& description, const QString& headline) {
+    if (!headline.isEmpty())
+        logger().ssh(headline);
+    QString text = _obscurepass(description);
+    text.replace(QLatin1Char('\n'), QStringLiteral(" --> "));
+    logger().error(text);
+    logger().error(QStringLiteral("Set return code to RET_SSHCONNERR"));
+    set_result(RET_SSHCONNERR, MsgEnum::MS_ERR,
+               tr_("Error establishing SSH connection. See Log for details."));
+}
+
+QStringList VeskProcessing::splitCommand(const QString& text) {
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    return text.split(whitespace, Qt::SkipEmptyParts);
+}
+
+QStringList VeskProcessing::shellCommand(const QString& text) {
+    return {QStringLiteral("sh"), QStringLiteral("-c"), text};
+}
+
+void VeskProcessing::setHostKeyQuestion(HostKeyQuestion question) {
+    processState().question = std::move(question);
+}
+
+HostKeyQuestion VeskProcessing::hostKeyQuestion() {
+    return processState().question;
+}
+
+void VeskProcessing::setNetworkSeams(NetworkSeams seams) {
+    processState().seams = std::move(seams);
+}
+
+void VeskProcessing::resetNetworkSeams() {
+    processState().seams = NetworkSeams();
+}
+
+void VeskProcessing::setProgressChannels(std::FILE* out, std::FILE* err) {
+    processState().outChannel = out;
+    processState().errChannel = err;
+}
+
+// ---- Starting a job -------------------------------------------------------------------
+
+JobResult VeskProcessing::run(OpEnum action, const JobOptions& options) {
+    JobData data = EmptyList{};
+    try {
+        if (options.alt_destination && !options.alt_destination->isEmpty() &&
+            *options.alt_destination != m_server) {
+            m_server = *options.alt_destination;
+            m_ip.reset();
+        }
+        if (options.alt_user && !options.alt_user->isEmpty())
+            m_sshuser = *options.alt_user;
+        if (options.alt_pass && !options.alt_pass->isEmpty())
+            set_sshpass(*options.alt_pass);
+        m_env = {{QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")},
+                 {QStringLiteral("POSIXLY_CORRECT"), QStringLiteral("1")}};
+        logger().debug(QStringLiteral("Executing action: ") + toString(action));
+        update_dev_base(config().wb_new());
+        update_prod_updater(config().is_vesk41());
+        if (const JobFunction* job = jobTable().find(action))
+            data = (*job)(*this, options);
+        else
+            logger().warning(QStringLiteral("No job is known for ") + toString(action));
+    } catch (const WorkingDirectoryError& e) {
+        QString text = _obscurepass(e.description());
+        text.replace(QLatin1Char('\n'), QStringLiteral(" --> "));
+        logger().error(text);
+        logger().error(QStringLiteral("Set return code to ") + retName(e.retval()));
+        set_result(e.retval(), MsgEnum::MS_ERR,
+                   tr_("The working directory could not be entered on the server. See Log for details."));
+        data = AbsentOutput{};
+    } catch (const std::exception& e) {
+        logger().error(QStringLiteral("Unexpected error during job processing: ") +
+                       _obscurepass(QString::fromLocal8Bit(e.what())));
+        set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                   tr_("Unexpected error during job processing. See Log for details."));
+        data = AbsentOutput{};
+    }
+    reset_shell();
+    return JobResult{m_ret, m_rettype, m_retmsg, data};
+}
+
+// ---- Where commands run ----------------------------------------------------------------
+
+QString VeskProcessing::_get_local_ip() {
+    QString address = QStringLiteral("127.0.0.1");
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return address;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(0);
+    ::inet_pton(AF_INET, "10.255.255.255", &target.sin_addr);
+    // Connecting a datagram socket sends nothing; it only picks the route and source.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+        sockaddr_in own{};
+        socklen_t len = sizeof own;
+        char buf[INET_ADDRSTRLEN] = {};
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &len) == 0 &&
+            ::inet_ntop(AF_INET, &own.sin_addr, buf, sizeof buf))
+            address = QString::fromLatin1(buf);
+    }
+    ::close(fd);
+    return address;
+}
+
+QString VeskProcessing::ip() {
+    if (!m_ip) {
+        const NetworkSeams& seams = processState().seams;
+        const QString local = seams.localAddress ? seams.localAddress() : _get_local_ip();
+        const std::optional<QString> resolved =
+            seams.resolve ? seams.resolve(m_server) : resolveIPv4(m_server);
+        if (!resolved) {
+            logger().debug(QStringLiteral("Server name could not be resolved: ") + m_server);
+            m_ip = QStringLiteral("0.0.0.0");
+        } else if (*resolved == local) {
+            m_ip = QStringLiteral("127.0.0.1");
+        } else {
+            m_ip = *resolved;
+        }
+    }
+    return *m_ip;
+}
+
+CommandRunner* VeskProcessing::shell() {
+    if (!m_shell) {
+        const QString address = ip();
+        if (address.startsWith(QLatin1String("127.")) && processState().seams.loopbackIsLocal)
+            m_shell = _shell_local();
+        else if (config().usekeyfile() == QLatin1String("True"))
+            m_shell = _shell_remote_with_keyfile();
+        else
+            m_shell = _shell_remote_with_password();
+    }
+    return m_shell.get();
+}
+
+void VeskProcessing::reset_shell() {
+    m_shell.reset();
+}
+
+std::unique_ptr<CommandRunner> VeskProcessing::_shell_local() {
+    logger().debug(QStringLiteral("Establishing local shell"));
+    return std::make_unique<LocalRunner>();
+}
+
+SshConnectionParams VeskProcessing::sshParams() const {
+    SshConnectionParams p;
+    p.host = *m_ip;
+    p.port = m_sshport;
+    p.user = m_sshuser;
+    p.knownHostsFile = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+    p.policy = m_hostkey_policy;
+    p.ask = processState().question;
+    p.timeoutSeconds = 15;
+    return p;
+}
+
+std::unique_ptr<CommandRunner> VeskProcessing::_shell_remote_with_keyfile() {
+    logger().debug(QStringLiteral("Establishing ssh shell via private keyfile authorization"));
+    logger().debug(QStringLiteral("Server IP: ") + ip());
+    logger().debug(QStringLiteral("Port no: ") + m_sshport);
+    logger().debug(QStringLiteral("Username: ") + m_sshuser);
+    SshConnectionParams p = sshParams();
+    p.keyFile = m_sshkey;
+    return std::make_unique<SshRunner>(std::move(p));
+}
+
+std::unique_ptr<CommandRunner> VeskProcessing::_shell_remote_with_password() {
+    logger().debug(QStringLiteral("Establishing ssh shell via user/password authorization"));
+    logger().debug(QStringLiteral("Server IP: ") + ip());
+    logger().debug(QStringLiteral("Port no: ") + m_sshport);
+    logger().debug(QStringLiteral("Username: ") + m_sshuser);
+    SshConnectionParams p = sshParams();
+    p.password = m_sshpass;
+    return std::make_unique<SshRunner>(std::move(p));
+}
+
+// ---- Running one command ---------------------------------------------------------------
+
+std::optional<QString> VeskProcessing::_processAction(const QString& cmd, OpEnum action, int retval, bool cwd,
+                                                      const std::optional<QString>& input, bool cleanup) {
+    return _processAction(splitCommand(cmd), action, retval, cwd, input, cleanup);
+}
+
+std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, OpEnum action, int retval,
+                                                      bool cwd, const std::optional<QString>& input,
+                                                      bool cleanup) {
+    logger().sshinfo(QStringLiteral("Processing action..."));
+    reset_shell();
+    if (m_ret != RET_OK && !cleanup)
+        return std::nullopt;
+
+    // The connection of a command ends with the command.
+    struct ShellReset {
+        VeskProcessing* p;
+        ~ShellReset() { p->reset_shell(); }
+    } shellReset{this};
+
+    const RunMode mode = runModeFor(action);
+    const auto emitter = [this](const QString& text) {
+        emit progressChanged(text);
+    };
+    AnalyseProgressHook errHook(this, processState().errChannel, emitter);
+    AnalyseProgressHook outHook(this, processState().outChannel, emitter);
+
+    std::optional<BuildMarker> marker;
+    if (action == OpEnum::DO_BUILD && m_control)
+        marker.emplace(logger(), m_control->projectfolder());
+
+    CommandRunner* runner = shell();
+    const std::optional<QString> dir = cwd ? std::optional<QString>(working_dir()) : std::nullopt;
+    const QString masked = _obscurepass(cmd.join(QLatin1Char(' ')));
+    logger().sshinfo(QStringLiteral("Trying to execute command: ") + masked);
+    logger().sshinfo(QString::fromLatin1(mode.note));
+
+    std::optional<QByteArray> stdinBytes;
+    if (input)
+        stdinBytes = input->toUtf8() + '\n';
+    const OutputSink outSink =
+        mode.stdoutHook ? OutputSink([&outHook](const char* d, qsizetype n) { outHook.write(d, n); })
+                        : OutputSink();
+    const OutputSink errSink = [&errHook](const char* d, qsizetype n) {
+        errHook.write(d, n);
+    };
+    RunOutcome outcome =
+        runner->run(cmd, dir, mode.exportEnv ? m_env : EnvMap(), mode.pty, stdinBytes, outSink, errSink);
+    outHook.flush();
+    errHook.flush();
+
+    switch (outcome.status) {
+    case RunOutcome::Status::Finished:
+        break;
+    case RunOutcome::Status::ConnectionFailed:
+        if (cleanup) {
+            QString text = _obscurepass(outcome.error);
+            logger().error(text.replace(QLatin1Char('\n'), QStringLiteral(" --> ")));
+        } else {
+            failConnection(outcome.error);
+        }
+        return std::nullopt;
+    case RunOutcome::Status::ProgramNotFound:
+        if (!cleanup) {
+            logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, tr_("Command not found. See Log for details."));
+        }
+        logger().error(QStringLiteral("Command not found. See Log for details: ") + masked);
+        return std::nullopt;
+    case RunOutcome::Status::WorkingDirectoryFailed:
+        if (cleanup) {
+            logger().error(_obscurepass(outcome.error));
+            return std::nullopt;
+        }
+        throw WorkingDirectoryError(retval, outcome.error);
+    }
+
+    const QString out = QString::fromUtf8(outcome.stdoutData);
+    const QString err = QString::fromUtf8(outcome.stderrData);
+    const QString outClean = Helper::strip_ansi_codes(out);
+    const QStringList outLines = splitLines(outClean);
+    if (!isQuiet(action) && logger().isEnabledFor(LOG_SSH)) {
+        for (const QString& line : outLines)
+            logger().ssh(_obscurepass(line));
+    }
+    logger().sshinfo(QStringLiteral("Return code from external command: ") +
+                     QString::number(outcome.exitStatus));
+
+    const QStringList errLines = splitLines(Helper::strip_ansi_codes(err));
+    if (action != OpEnum::DO_GETPRODUCTS) {
+        const auto [found, message] =
+            errLines.isEmpty() ? hasErrors(outLines, std::nullopt) : hasErrors(errLines, LOG_SSH);
+        if (found && !cleanup)
+            set_result(retval, MsgEnum::MS_ERR, message);
+    }
+    if (marker)
+        marker->finish();
+    return out;
+}
+
+// ---- Error scan and masking ------------------------------------------------------------
+
+std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
+                                                   std::optional<int> info_logger) const {
+    bool found = false;
+    QStringList messages;
+    const auto add = [&messages](const QString& m) {
+        if (!messages.contains(m))
+            messages.append(m);
+    };
+    for (const QString& raw : lines) {
+        if (isBlank(raw))
+            continue;
+        const QString line = _obscurepass(raw);
+        for (const ErrorRow& row : kErrorRows) {
+            if (line.contains(row.search, Qt::CaseInsensitive)) {
+                logger().error(line);
+                found = true;
+                add(tr_(row.message));
+            }
+        }
+        // Any other "error" counts only as long as nothing more specific was found.
+        if (!found && line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) &&
+            !line.contains(QLatin1String("INFO: ADDING FILE"), Qt::CaseInsensitive)) {
+            logger().error(line);
+            found = true;
+            add(tr_("Undefined error occurred. Check log."));
+        }
+        if (!found && info_logger)
+            logger().log(*info_logger, line);
+    }
+    return {found, messages.join(QLatin1Char('\n'))};
+}
+
+QString VeskProcessing::_obscurepass(const QString& line) const {
+    QStringList secrets = m_secrets;
+    if (!m_sshpass.isEmpty() && !secrets.contains(m_sshpass))
+        secrets.append(m_sshpass);
+    // Longer ones first, so that a password containing another is masked whole.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString masked = line;
+    for (const QString& s : secrets)
+        masked.replace(s, QStringLiteral("***SECRET***"));
+    return masked;
+}
+
+void VeskProcessing::set_sshpass(const QString& pass) {
+    // A password replaced for this job may still show up in what the server says.
+    add_secret(m_sshpass);
+    m_sshpass = pass;
+}
+
+// ---- Copying files to the server ---------------------------------------------------------
+
+bool VeskProcessing::copyToRemote(const QString& localfile, const QString& remotefile, int mode) {
+    reset_shell();
+    logger().debug(QStringLiteral("Copying file: ") + localfile + QStringLiteral(" (local) to ") +
+                   remotefile + QStringLiteral(" (remote)"));
+    QFile file(localfile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logger().error(QStringLiteral("Error while copying file: ") + localfile + QStringLiteral(": ") +
+                       file.errorString());
+        return false;
+    }
+    return copyDevice(file, localfile, remotefile, mode);
+}
+
+bool VeskProcessing::copyToRemote(QIODevice& localopen, const QString& remotefile, int mode) {
+    reset_shell();
+    logger().debug(QStringLiteral("Copying file: ") + QStringLiteral("(open file)") +
+                   QStringLiteral(" (local) to ") + remotefile + QStringLiteral(" (remote)"));
+    return copyDevice(localopen, QStringLiteral("(open file)"), remotefile, mode);
+}
+
+bool VeskProcessing::copyDevice(QIODevice& source, const QString& localName, const QString& remotefile,
+                                int mode) {
+    struct ShellReset {
+        VeskProcessing* p;
+        ~ShellReset() { p->reset_shell(); }
+    } shellReset{this};
+    const auto fail = [this](const QString& description) {
+        QString text = _obscurepass(description);
+        text.replace(QLatin1Char('\n'), QStringLiteral(" --> "));
+        logger().error(QStringLiteral("Error while copying file: ") + text);
+        return false;
+    };
+    QString error;
+    std::unique_ptr<RemoteFile> target = shell()->openForWrite(remotefile, mode, &error);
+    if (!target)
+        return fail(error);
+    for (;;) {
+        const QByteArray chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty()) {
+            if (!source.atEnd())
+                return fail(localName + QStringLiteral(": ") + source.errorString());
+            break;
+        }
+        if (!target->write(chunk.constData(), chunk.size()))
+            return fail(target->errorString());
+    }
+    if (!target->close())
+        return fail(target->errorString());
+    return true;
+}
+
+} // namespace kyt
