@@ -185,6 +185,8 @@ void Main::startup(int& argc, char** argv) {
 
     if (m_gui) {
         // 17.
+        if (!m_args.noexcepthook)
+            m_gui->setFailureHandler([this](std::exception_ptr failure) { reportFailure(failure); });
         m_gui->runGui(m_args);
     } else {
         // 18.
@@ -218,20 +220,23 @@ void Main::instantiate_logger(bool longLayout) {
     }
     const LogLayout layout = longLayout ? LogLayout::Long : LogLayout::Short;
     const int threshold = levelThreshold(m_levelName);
-    Logger::addDestination(std::make_shared<StderrDestination>(threshold, LogLayout::Short));
-    if (m_gui) {
-        // The log window registered its pane destinations when it was created; they are
-        // re-added here so that every destination lives in one list.
-    }
+    auto errorStream = std::make_shared<StderrDestination>(threshold, LogLayout::Short);
+    Logger::addDestination(errorStream);
+    std::shared_ptr<FileDestination> file;
     if (m_logFile) {
-        auto file = std::make_shared<FileDestination>(*m_logFile, threshold, layout);
-        if (file->isOpen()) {
-            Logger::addDestination(file);
-        } else {
+        file = std::make_shared<FileDestination>(*m_logFile, threshold, layout);
+        if (!file->isOpen()) {
+            // The log window's panes must exist before the error is logged.
+            if (m_gui)
+                m_gui->attachLogDestinations(errorStream, nullptr);
             logger().error(QStringLiteral("Log file could not be opened: ") + *m_logFile);
             logger().error(file->errorString());
+            return;
         }
+        Logger::addDestination(file);
     }
+    if (m_gui)
+        m_gui->attachLogDestinations(errorStream, file);
 }
 
 void Main::check_online_status() {

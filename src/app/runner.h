@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,15 @@ public:
     virtual void runGui(const CommandLineArgs& args) = 0;
     // Shows the failure notice in a plain modal message box.
     virtual void showNotice(const QString& text) = 0;
+    // Called by instantiate_logger after it installed the run's destinations (either may be
+    // null): the log window adds its pane destinations and steers these two with its level list.
+    virtual void attachLogDestinations(const std::shared_ptr<LogDestination>& stderrDestination,
+                                       const std::shared_ptr<LogDestination>& fileDestination) {
+        Q_UNUSED(stderrDestination)
+        Q_UNUSED(fileDestination)
+    }
+    // Failures inside event handlers of the running GUI go here (unless --no-except).
+    virtual void setFailureHandler(std::function<void(std::exception_ptr)> handler) { Q_UNUSED(handler) }
 };
 
 class Main : public QObject {

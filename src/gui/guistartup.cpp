@@ -1,0 +1,232 @@
+#include "guistartup.h"
+
+#include "../core/confighandler.h"
+#include "../core/constants.h"
+#include "logging.h"
+#include "startup.h"
+#include "utilities.h"
+
+#include <QAction>
+#include <QBitmap>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QStatusBar>
+
+namespace kyt {
+
+namespace {
+// Runs a function when the watched window is closed.
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QObject* watched, std::function<void()> onClose)
+        : QObject(watched)
+        , m_onClose(std::move(onClose)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && m_onClose)
+            m_onClose();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
+
+GuiStartup::MainWindowFactory& registeredFactory() {
+    static GuiStartup::MainWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+// ---- KytApplication ------------------------------------------------------------------------
+
+KytApplication::KytApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {}
+
+bool KytApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!m_failureHandler)
+            throw;
+        m_failureHandler(std::current_exception());
+        return false;
+    }
+}
+
+// ---- GuiStartup ------------------------------------------------------------------------------
+
+GuiStartup::GuiStartup() = default;
+
+GuiStartup::~GuiStartup() {
+    // The logger may outlive the window: take its pane destinations out first.
+    if (m_logDialog) {
+        for (const auto& destination : m_logDialog->paneDestinations())
+            Logger::removeDestination(destination.get());
+        delete m_logDialog;
+    }
+    delete m_splash;
+}
+
+void GuiStartup::setMainWindowFactory(MainWindowFactory factory) {
+    registeredFactory() = std::move(factory);
+}
+
+std::unique_ptr<QCoreApplication> GuiStartup::createApplication(int& argc, char** argv) {
+    // Web views (reports, help) need shared GL contexts, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto app = std::make_unique<KytApplication>(argc, argv);
+    initGuiResources();
+    return app;
+}
+
+void GuiStartup::showSplash() {
+    const QPixmap picture(QStringLiteral(":/images/splash.png"));
+    m_splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
+    m_splash->setMask(picture.mask());
+    m_splash->show();
+    QCoreApplication::processEvents();
+}
+
+void GuiStartup::closeSplash() {
+    if (m_splash)
+        m_splash->close();
+}
+
+void GuiStartup::createLogWindow(const QString& levelName, int threshold) {
+    QObject* startup = qApp ? qApp->property("main").value<QObject*>() : nullptr;
+    m_logDialog = new LogDialog(nullptr, startup, levelName, threshold);
+}
+
+void GuiStartup::attachLogDestinations(const std::shared_ptr<LogDestination>& stderrDestination,
+                                       const std::shared_ptr<LogDestination>& fileDestination) {
+    if (!m_logDialog)
+        return;
+    for (const auto& destination : m_logDialog->paneDestinations())
+        Logger::addDestination(destination);
+    m_logDialog->setRunDestinations(stderrDestination, fileDestination);
+    m_logDialog->redirectStandardStreams();
+}
+
+void GuiStartup::setFailureHandler(std::function<void(std::exception_ptr)> handler) {
+    m_failureHandler = handler;
+    if (auto* app = qobject_cast<KytApplication*>(QCoreApplication::instance()))
+        app->setFailureHandler(std::move(handler));
+}
+
+void GuiStartup::install_stylesheet() {
+#ifdef Q_OS_MACOS
+    const QString name = QStringLiteral("stylesheet-mac.qss");
+#else
+    const QString name = QStringLiteral("stylesheet.qss");
+#endif
+    const QString path = QDir::toNativeSeparators(KYT_BASE() + QStringLiteral("/ui/") + name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        logger().debug(QStringLiteral("Stylesheet could not be opened: ") + path);
+        return;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    logger().debug(QStringLiteral("Stylesheet successfully loaded: ") + path);
+}
+
+QIcon GuiStartup::programIcon() {
+    initGuiResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 92, 128, 256})
+        icon.addFile(QStringLiteral(":images/prog_icons/kyt/package_%1x%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void GuiStartup::runGui(const CommandLineArgs& args) {
+    // 1.
+    install_stylesheet();
+    // 3.
+    Translator::instance(QCoreApplication::instance(), QStringLiteral("veskcrateforge"))
+        ->install_translations(ConfigHandler::cfg()->language());
+    // 4.
+    if (m_logDialog)
+        m_logDialog->retranslate();
+    // 5.
+    const QIcon icon = programIcon();
+    qApp->setProperty("prog_icon", QVariant::fromValue(icon));
+    qApp->setWindowIcon(icon);
+    // 6., 7.
+    const MainWindowFactory& factory = registeredFactory();
+    GuiRun run = factory ? factory(args, m_logDialog) : standInMainWindow(args, m_logDialog);
+    // 8.
+    if (m_splash) {
+        if (run.mainWindow)
+            m_splash->finish(run.mainWindow);
+        else
+            m_splash->close();
+    }
+    // 9.
+    if (ConfigHandler::cfg()->updatecheck() == QLatin1String("True") && run.updateCheck)
+        run.updateCheck();
+    // 10. The result is not used: the exit code is EXITCODE.
+    QCoreApplication::exec();
+    if (m_logDialog)
+        m_logDialog->close();
+}
+
+// Until the main window controller registers its factory: an empty main window with the start
+// dialog, whose log and exit buttons work.
+GuiRun GuiStartup::standInMainWindow(const CommandLineArgs& args, LogDialog* logDialog) {
+    Q_UNUSED(args)
+    auto window = std::make_shared<QMainWindow>();
+    window->setObjectName(QStringLiteral("MainWindow"));
+    QString title = DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION;
+    if (NETMODE == QLatin1String("offline"))
+        title += QStringLiteral(" ( OFFLINE MODE )");
+    window->setWindowTitle(title);
+    window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
+    auto* central = new QWidget(window.get());
+    central->setObjectName(QStringLiteral("centralwidget"));
+    window->setCentralWidget(central);
+    window->menuBar()->setObjectName(QStringLiteral("Kyt_menu"));
+    window->statusBar();
+    auto* showLog = new QAction(window.get());
+    showLog->setObjectName(QStringLiteral("actionShowLog"));
+    if (logDialog) {
+        QPointer<LogDialog> log = logDialog;
+        QObject::connect(showLog, &QAction::triggered, window.get(), [log] {
+            if (log) {
+                log->show();
+                log->raise();
+                log->activateWindow();
+            }
+        });
+    }
+    window->addAction(showLog);
+    // Closing the main window ends the run: the log window must not keep the application alive.
+    new CloseWatcher(window.get(), [log = QPointer<LogDialog>(logDialog)] {
+        if (log)
+            log->close();
+    });
+    window->resize(1100, 720);
+    window->show();
+    auto* start = new StartupDialog(window.get());
+    start->show_me();
+    return GuiRun{window, window.get(), {}};
+}
+
+void GuiStartup::showNotice(const QString& text) {
+    closeSplash();
+    QMessageBox box;
+    box.setWindowTitle(DISPLAY_NAME);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace kyt
+
+kyt::GuiSeam* kyt_create_gui_seam() {
+    return new kyt::GuiStartup();
+}
