@@ -63,7 +63,7 @@ QString remote_command_line(const QStringList& argv, const std::optional<QString
                             const QString& marker) {
     // Every piece is quoted even when shell_quote would leave it bare: the line must not
     // depend on the login shell's rules for bare words (globbing, aliases, tilde).
-    const auto q = [](const QString& v) {
+    const auto q = [](const QString& v) -> QString {
         QString quoted = v;
         quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
         return QLatin1Char('\'') + quoted + QLatin1Char('\'');

@@ -545,8 +545,9 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
         throw WorkingDirectoryError(retval, outcome.error);
     }
 
-    const QString out = QString::fromUtf8(outcome.stdoutData);
-    const QString err = QString::fromUtf8(outcome.stderrData);
+    // Sized decoding: output may hold NUL bytes, which the QByteArray overload stops at.
+    const QString out = QString::fromUtf8(outcome.stdoutData.constData(), outcome.stdoutData.size());
+    const QString err = QString::fromUtf8(outcome.stderrData.constData(), outcome.stderrData.size());
     const QString outClean = Helper::strip_ansi_codes(out);
     const QStringList outLines = splitLines(outClean);
     if (!isQuiet(action) && logger().isEnabledFor(LOG_SSH)) {
