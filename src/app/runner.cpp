@@ -4,6 +4,7 @@
 #include "console.h"
 #include "constants.h"
 #include "mapdrive.h"
+#include "processing/veskprocessing.h"
 #include "tools.h"
 
 #include <QDir>
@@ -132,8 +133,10 @@ void Main::startup(int& argc, char** argv) {
     if (m_args.quiet)
         Logger::addDestination(std::make_shared<DiscardDestination>());
     m_cfg = std::make_unique<ConfigHandler>(CONFIG_INI());
-    if (m_args.quiet)
+    if (m_args.quiet) {
         Logger::clearDestinations();
+        VeskProcessing::setProgressChannels(nullptr, nullptr); // quiet means nothing at all is printed
+    }
 
     // 5. Application object: a QCoreApplication in the console modes, so no display is needed.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);

@@ -1,14 +1,11 @@
 // The headless controller of --no-gui and --quiet runs.
 #pragma once
 
-#include "commandline.h"
-#include "logging.h"
-
-#include <QObject>
+#include "base.h"
 
 namespace kyt {
 
-class ConsoleController : public QObject {
+class ConsoleController : public BaseController {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.controller.console.ConsoleController")
@@ -17,9 +14,6 @@ public:
     explicit ConsoleController(const CommandLineArgs& args, QObject* parent = nullptr);
 
     void finished();
-
-private:
-    CommandLineArgs m_args;
 };
 
 } // namespace kyt

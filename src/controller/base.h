@@ -1,0 +1,145 @@
+// The project controller: owns the loaded package, creates, loads and saves it, and
+// turns every server action into one job of the command engine.
+#pragma once
+
+#include "commandline.h"
+#include "datadefinition.h"
+#include "logging.h"
+#include "msganswer.h"
+#include "processing/veskprocessing.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace kyt {
+
+class BaseController : public QObject {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.controller.base.BaseController")
+
+    explicit BaseController(const CommandLineArgs& args, QObject* parent = nullptr);
+    ~BaseController() override;
+
+    const CommandLineArgs& args() const { return m_args; }
+    ControlFileData* controlData() const { return m_controlData; }
+    // The controller's window, absent in the console mode.
+    QObject* ui() const { return m_ui; }
+    void set_ui(QObject* window) { m_ui = window; }
+
+    // Outcome of the last load/save/init: unknown, true or false.
+    std::optional<bool> dataLoadedFlag() const { return m_dataLoaded; }
+    std::optional<bool> dataSavedFlag() const { return m_dataSaved; }
+
+    // ---- Project -----------------------------------------------------------------------
+    // Creates VESK and CLIENT_DATA below base; throws std::system_error-like failures as std::runtime_error.
+    void create_project_paths(const QString& base);
+    // Creates and saves a new project in project_folder; rethrows after reporting a failure.
+    void create_backend(const QString& project_folder);
+    void load_backend(const QString& project_name);
+    void save_backend();
+    void reset_backend();
+    void add_changelog_entry(const QString& text = QString());
+    void add_setup_before_dependency(const QString& product);
+
+    // ---- Jobs ------------------------------------------------------------------------------
+    // Runs one job and returns its data. A depot option that was asked for and not chosen
+    // (depot present in the options but absent) cancels the job.
+    JobData _do(OpEnum jobtype, const QString& msg, const JobOptions& options = JobOptions());
+
+    void do_build(const QString& dest = QString());
+    void do_install(const std::optional<QString>& depot = QString(), const QString& dest = QString());
+    void do_installsetup(const std::optional<QString>& depot = QString(), const QString& dest = QString());
+    void do_uninstall(const std::optional<QString>& depot = QString(), const QString& dest = QString());
+    void do_quickinstall(const QString& pack, const std::optional<QString>& depot = QString(),
+                         const QString& dest = QString());
+    void do_quickuninstall(const QStringList& packs, const std::optional<QString>& depot = QString(),
+                           const QString& dest = QString());
+    void do_upload(const QString& packagefile, const std::optional<QString>& depot = QString(),
+                   const QString& dest = QString());
+    void do_import(const QString& packagefile, const QString& dest = QString());
+    void do_setrights(const std::optional<QString>& package = std::nullopt, const QString& dest = QString());
+    void do_setrights_on_repo(const QString& dest = QString());
+
+    // Queries; each fills its cache below and returns the data.
+    JsonObjectList do_getclients(const QString& dest = QString());
+    JsonObjectList do_getclientgroups(const QString& dest = QString());
+    JsonObjectList do_getgroups(const QString& dest = QString());
+    JsonObjectList do_getproducts(const QString& dest = QString());
+    QStringList do_getproductsondepots(const QString& dest = QString());
+    JsonObjectList do_getclientsondepots(const QString& dest = QString());
+    JsonObjectList do_getdepots(const QString& dest = QString());
+    JsonObjectList do_getlockedproducts(const std::optional<QString>& depot = QString(),
+                                        const QString& dest = QString());
+    void do_unlockproducts(const QStringList& packs, const std::optional<QString>& depot = QString(),
+                           const QString& dest = QString());
+    TextRows do_getjobs(const QString& dest = QString());
+    void do_createjobs(const QStringList& clIdx, const QStringList& prodIdx,
+                       const QString& ataction = QStringLiteral("setup"),
+                       const QString& dateVal = QStringLiteral("29991230"),
+                       const QString& timeVal = QStringLiteral("2359"), bool od_demand = false,
+                       bool wol = false, const QString& dest = QString());
+    void do_deletejobs(const QStringList& joblist, const QString& dest = QString());
+    void do_deletealljobs(const QString& dest = QString());
+    JobData do_getrepocontent(const QString& dest = QString());
+    void do_generate_md5(const QStringList& packs, const QString& dest = QString());
+    void do_deletefilefromrepo(const QStringList& packs, const QString& dest = QString());
+    void do_runproductupdater(const QString& dest = QString());
+    void do_reboot(const QString& user = QString(), const QString& password = QString(),
+                   const QString& dest = QString());
+    void do_poweroff(const QString& user = QString(), const QString& password = QString(),
+                     const QString& dest = QString());
+    void do_unregisterdepot(const std::optional<QString>& depot = QString(), const QString& dest = QString());
+    void do_deploy(const QStringList& clientlist, const DeployOptions& options,
+                   const QString& dest = QString());
+
+    // Query results shared by every controller of the process (absent until first filled).
+    static std::optional<JsonObjectList> clientlist_dict;
+    static std::optional<JsonObjectList> clientsondepotslist_dict;
+    static std::optional<JsonObjectList> clientgroups_dict;
+    static std::optional<JsonObjectList> groups_dict;
+    static std::optional<JsonObjectList> depotlist_dict;
+    static std::optional<JsonObjectList> productlist_dict;
+    static std::optional<JsonObjectList> lockedproductlist_dict;
+    static std::optional<QStringList> productsondepotslist;
+    static TextRows joblist;
+
+    // Asks which depot to use: "NO_REPO", "ALL", a depot id or the configured server; absent when cancelled.
+    std::optional<QString> query_depot(bool with_all = true, QObject* parent = nullptr,
+                                       bool with_repo = true);
+
+    // The command-line actions for the project in args().path (set rights, build, package action).
+    void run_command_line();
+
+    // How every controller reports and asks. The base form shows nothing and answers nothing.
+    virtual MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
+                             QObject* parent = nullptr, const QString& preload = QString());
+
+signals:
+    void closeAppRequested(int code);
+    void msgSend(const QString& text);
+    void processingStarted();
+    void processingEnded(bool ok);
+    void dataAboutToBeAquired(const QVariant& progress);
+    void dataAquired();
+
+protected:
+    // Waits without blocking event processing (the pause between command-line steps).
+    static void pause(int ms);
+
+    CommandLineArgs m_args;
+    QObject* m_ui = nullptr;
+    ControlFileData* m_controlData = nullptr;
+    std::optional<bool> m_dataLoaded;
+    std::optional<bool> m_dataSaved;
+
+private:
+    JobOptions destOptions(const QString& dest) const;
+    // Asks (in a window) until a non-empty text comes back; the fixed text without one.
+    QString askComment(const QString& prompt, const QString& automatic);
+};
+
+} // namespace kyt

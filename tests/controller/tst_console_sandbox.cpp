@@ -1,0 +1,216 @@
+// The console mode end to end: the real workbench runs inside the sandbox's namespace,
+// where the configured server is this machine, so every job goes through the local shell
+// to the simulated server tools.
+#include "sandboxfixture.h"
+#include "testsupport.h"
+#include "tools.h"
+
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace kyt;
+
+namespace {
+const QString HOME_INSIDE = QStringLiteral("/tmp/console-home");
+const QString WORKBENCH = QStringLiteral("/var/lib/vesk/workbench");
+} // namespace
+
+class TestConsoleSandbox : public QObject {
+    Q_OBJECT
+
+    sim::SandboxFixture m_sandbox;
+
+    QString host(const QString& inside) const { return m_sandbox.hostPath(inside); }
+
+    void chownTree(const QString& path) {
+        const QString command = QStringLiteral("chown -R %1 '%2'").arg(m_sandbox.userId()).arg(path);
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0);
+    }
+
+    void writeFile(const QString& inside, const QByteArray& data) {
+        const QString path = host(inside);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+
+    // A fresh package folder "testpak" (product testpak 1.0-1) in the sandbox's workbench.
+    void makePackage(const QString& name = QStringLiteral("testpak")) {
+        const QString folder = WORKBENCH + QLatin1Char('/') + name;
+        QDir(host(folder)).removeRecursively();
+        QString control = test::readFile(test::testData(QStringLiteral("model/example_control")));
+        QVERIFY(!control.isEmpty());
+        control.replace(QStringLiteral("testpak"), name);
+        writeFile(folder + QStringLiteral("/VESK/control"), control.toUtf8());
+        writeFile(folder + QStringLiteral("/CLIENT_DATA/setup.veskscript"), "Message \"installing\"\n");
+        chownTree(host(folder));
+    }
+
+    struct Run {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    Run workbench(const QStringList& args, const QString& devDir = WORKBENCH) {
+        const QString ini =
+            QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\nuser = %2\npass = %3\n"
+                           "[package]\ndev_dir = %4\nlocal_share_base = %5\n")
+                .arg(m_sandbox.port())
+                .arg(m_sandbox.user(), Helper::encrypt(m_sandbox.password(), m_sandbox.user()), devDir,
+                     WORKBENCH);
+        QDir(host(HOME_INSIDE)).removeRecursively();
+        writeFile(HOME_INSIDE + QStringLiteral("/.veskCrateforge/config-new.ini"), ini.toUtf8());
+        chownTree(host(HOME_INSIDE));
+        QStringList argv = m_sandbox.wrapCommand(
+            QStringList{QStringLiteral("env"), QStringLiteral("HOME=") + HOME_INSIDE,
+                        QStringLiteral("LOGNAME=") + m_sandbox.user(), test::executable()} +
+                args,
+            true);
+        QProcess p;
+        p.setProgram(argv.takeFirst());
+        p.setArguments(argv);
+        p.start();
+        Run r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QStringList productsOnDepot() const {
+        QStringList ids;
+        for (const QJsonValue& v : m_sandbox.store().value(QStringLiteral("productOnDepots")).toArray())
+            ids << v.toObject().value(QStringLiteral("productId")).toString();
+        return ids;
+    }
+
+private slots:
+    void initTestCase() {
+        QString why;
+        if (!sim::SandboxFixture::isSupported(&why)) {
+            std::printf("SKIP: %s\n", qPrintable(why));
+            std::exit(77);
+        }
+        QVERIFY2(m_sandbox.start(&why), qPrintable(why));
+        // The executable must be reachable for the sandbox user inside the namespace.
+        QVERIFY(QFile::exists(test::executable()));
+    }
+    void cleanupTestCase() { m_sandbox.stop(); }
+
+    void fullRun() {
+        makePackage();
+        const Run r =
+            workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=testpak"),
+                       QStringLiteral("--set-rights"), QStringLiteral("--build=add"),
+                       QStringLiteral("--install"), QStringLiteral("--log-level"), QStringLiteral("INFO")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(host(WORKBENCH + QStringLiteral("/testpak/testpak_1.0-1.vesk"))));
+        QVERIFY(productsOnDepot().contains(QStringLiteral("testpak")));
+        QVERIFY(r.err.contains(QStringLiteral("Project given via command line: testpak")));
+        QVERIFY(r.err.contains(QStringLiteral("Command line: build")));
+        QVERIFY(r.err.contains(QStringLiteral("Command line: install")));
+        QVERIFY(!r.err.contains(m_sandbox.password()));
+        const QJsonArray sudo = m_sandbox.calls(QStringLiteral("sudo"));
+        QVERIFY(!sudo.isEmpty());
+        QCOMPARE(sudo.first().toObject().value(QStringLiteral("args")).toArray(),
+                 QJsonArray::fromStringList(
+                     {QStringLiteral("vesk-set-rights"), WORKBENCH + QStringLiteral("/testpak")}));
+    }
+
+    void addVersionWhenBuiltBefore() {
+        makePackage();
+        QVERIFY(workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=testpak"),
+                           QStringLiteral("--build=cancel")})
+                    .code == 0);
+        const Run r = workbench(
+            {QStringLiteral("--no-gui"), QStringLiteral("--path=testpak"), QStringLiteral("--build=add")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFile::exists(host(WORKBENCH + QStringLiteral("/testpak/testpak_1.0-1.corr1corr.vesk"))));
+        QVERIFY(test::readFile(host(WORKBENCH + QStringLiteral("/testpak/VESK/control")))
+                    .contains(QStringLiteral("version: 1.corr1corr\n")));
+    }
+
+    void cancelStopsBeforeInstall() {
+        makePackage(QStringLiteral("cancelpak"));
+        QCOMPARE(workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=cancelpak"),
+                            QStringLiteral("--build=rebuild")})
+                     .code,
+                 0);
+        m_sandbox.clearCalls();
+        const Run r = workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=cancelpak"),
+                                 QStringLiteral("--build=cancel"), QStringLiteral("--install")});
+        QCOMPARE(r.code, 20);
+        QVERIFY(m_sandbox.calls(QStringLiteral("vesk-package-manager")).isEmpty());
+        QVERIFY(!productsOnDepot().contains(QStringLiteral("cancelpak")));
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing project")
+            << QStringList{QStringLiteral("--path=nothere"), QStringLiteral("--install")} << QJsonObject()
+            << 10;
+        QTest::newRow("failed install")
+            << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--build=rebuild"),
+                           QStringLiteral("--install")}
+            << QJsonObject{{"tool", "vesk-package-manager"},
+                           {"print", "ERROR: Package file broken"},
+                           {"exitCode", 1}}
+            << 32;
+        QTest::newRow("failed build")
+            << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--build=rebuild"),
+                           QStringLiteral("--uninstall")}
+            << QJsonObject{{"tool", "vesk-makepackage"},
+                           {"print", "ERROR: Package file x could not be written"},
+                           {"exitCode", 1}}
+            << 31;
+    }
+    void failures() {
+        QFETCH(QStringList, args);
+        QFETCH(QJsonObject, fault);
+        QFETCH(int, code);
+        makePackage();
+        if (!fault.isEmpty())
+            QVERIFY(m_sandbox.addFault(fault));
+        const Run r = workbench(QStringList{QStringLiteral("--no-gui")} + args);
+        m_sandbox.setFaults({});
+        QCOMPARE(r.code, code);
+    }
+
+    void absolutePathAndQuiet() {
+        makePackage(QStringLiteral("abspak"));
+        const Run r = workbench({QStringLiteral("--quiet"),
+                                 QStringLiteral("--path=") + WORKBENCH + QStringLiteral("/abspak"),
+                                 QStringLiteral("--build=rebuild")},
+                                QStringLiteral("/nonexistent"));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, QString());
+        QVERIFY(QFile::exists(host(WORKBENCH + QStringLiteral("/abspak/abspak_1.0-1.vesk"))));
+    }
+
+    void rejectedValueReport() {
+        makePackage(QStringLiteral("badpak"));
+        QString control = test::readFile(host(WORKBENCH + QStringLiteral("/badpak/VESK/control")));
+        control.replace(QStringLiteral("type: localboot"), QStringLiteral("type: server"));
+        writeFile(WORKBENCH + QStringLiteral("/badpak/VESK/control"), control.toUtf8());
+        const Run r = workbench(
+            {QStringLiteral("--no-gui"), QStringLiteral("--path=badpak"), QStringLiteral("--build=add")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.startsWith(QStringLiteral("An unhandled exception occurred.")));
+        QVERIFY2(r.out.contains(QStringLiteral("type must be netboot or localboot")) &&
+                     r.out.contains(WORKBENCH + QStringLiteral("/badpak/VESK/control")),
+                 qPrintable(r.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConsoleSandbox)
+#include "tst_console_sandbox.moc"
