@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace kyt {
 
@@ -36,6 +39,9 @@ public:
         Help help(HLP_FILE(), HLP_PREFIX);
         // Closing the window (also with Escape) ends the program.
         QObject::connect(help.dialog()->window(), &QDialog::finished, &app, &QCoreApplication::quit);
+        const QString screenshot = qEnvironmentVariable("KYT_HELP_SCREENSHOT");
+        if (!screenshot.isEmpty())
+            takeScreenshotWhenLoaded(help, screenshot);
         help.showHelp(HLP_DST_INDEX, false);
         m_exitCode = QApplication::exec();
     }
@@ -43,6 +49,28 @@ public:
     int exitCode() const { return m_exitCode; }
 
 private:
+    // KYT_HELP_SCREENSHOT=<file.png>: once the first page has loaded and painted, the window
+    // is saved to the file and the program ends: 0 when a page of the manual was shown and
+    // saved, 1 otherwise (also when nothing loaded within 30 seconds). For looking at the
+    // viewer offscreen or under Xvfb.
+    static void takeScreenshotWhenLoaded(Help& help, const QString& file) {
+        HelpDialog* dialog = help.dialog();
+        auto taken = std::make_shared<bool>(false);
+        QObject::connect(
+            dialog->webView(), &QWebEngineView::loadFinished, dialog, [dialog, file, taken](bool ok) {
+                if (std::exchange(*taken, true))
+                    return; // the first page only
+                QTimer::singleShot(800, dialog, [dialog, file, ok] {
+                    const bool found = ok && dialog->webView()->title() != QLatin1String("Error 404...");
+                    const bool saved = dialog->window()->grab().save(file);
+                    std::fprintf(stderr, "%s %s (%s)\n", saved ? "wrote" : "could not write",
+                                 qPrintable(file), qPrintable(dialog->webView()->title()));
+                    QCoreApplication::exit(found && saved ? 0 : 1);
+                });
+            });
+        QTimer::singleShot(30000, dialog, [] { QCoreApplication::exit(1); });
+    }
+
     int m_exitCode = 0;
 };
 
