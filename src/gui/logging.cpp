@@ -103,18 +103,16 @@ void LogOutput::restore() {
 void LogOutput::insert(const QString& text) {
     if (!m_widget)
         return;
-    const auto doInsert = [widget = m_widget, color = m_color, text] {
+    // Every piece sets its colour: the format at the end of the pane is that of the previous
+    // piece, which may be the error stream's red.
+    const auto doInsert = [widget = m_widget, color = m_color.value_or(m_normalColor), text] {
         if (!widget)
             return;
         QTextCursor cursor = widget->textCursor();
         cursor.movePosition(QTextCursor::End);
         widget->setTextCursor(cursor);
-        const QColor previous = widget->textColor();
-        if (color)
-            widget->setTextColor(*color);
+        widget->setTextColor(color);
         widget->insertPlainText(text);
-        if (color)
-            widget->setTextColor(previous);
     };
     if (onWidgetThread(m_widget))
         doInsert();
@@ -145,13 +143,30 @@ void LogOutput::write(const QByteArray& bytes) {
     echoBytes(bytes);
 }
 
-// Bytes from the C++ stream are collected up to a line end or a flush, so that a character
-// split over two writes is decoded whole.
+namespace {
+// Number of bytes at the end that start a UTF-8 sequence which is not complete yet.
+int incompleteUtf8Tail(const QByteArray& bytes) {
+    const int size = bytes.size();
+    for (int back = 1; back <= 3 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(bytes.at(size - back));
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back for the lead byte
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+} // namespace
+
+// Bytes from the C++ stream are collected up to a line end or a flush; a character split over
+// two writes waits for its remaining bytes.
 void LogOutput::drain() {
     QByteArray chunk;
     {
         QMutexLocker lock(&m_mutex);
-        chunk.swap(m_pending);
+        const int keep = incompleteUtf8Tail(m_pending);
+        chunk = m_pending.left(m_pending.size() - keep);
+        m_pending = m_pending.right(keep);
     }
     if (!chunk.isEmpty())
         write(chunk);

@@ -78,6 +78,7 @@ private:
     QPointer<QTextEdit> m_widget;
     std::streambuf* m_echo;
     std::optional<QColor> m_color;
+    QColor m_normalColor;
     std::ostream* m_redirected = nullptr;
     QByteArray m_pending;
     QRecursiveMutex m_mutex;

@@ -1,0 +1,139 @@
+// Renders the windows of the GUI library to PNG files, offscreen or under Xvfb, so that their
+// look can be checked without a desktop:
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
+//     build/tests/kyt-screenshot <outdir> [<language>]
+#include "constants.h"
+#include "htmlview.h"
+#include "logging.h"
+#include "splash.h"
+#include "startup.h"
+#include "utilities.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <iostream>
+
+using namespace kyt;
+
+namespace {
+bool save(QWidget* widget, const QString& dir, const QString& name) {
+    QCoreApplication::processEvents();
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+std::unique_ptr<QMainWindow> mainWindow() {
+    auto window = std::make_unique<QMainWindow>();
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("centralwidget"));
+    window->setCentralWidget(central);
+    window->menuBar()->setObjectName(QStringLiteral("Kyt_menu"));
+    for (const char* menu : {"&File", "&Edit", "&Server", "&Tools", "&Help"})
+        window->menuBar()->addMenu(QString::fromUtf8(menu));
+    window->statusBar()->showMessage(QStringLiteral("Ready"));
+    window->setWindowTitle(DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION);
+    window->resize(1000, 660);
+    window->show();
+    return window;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    initGuiResources();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kyt-screenshot <outdir> [<language>]\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    QFile qss(QStringLiteral(KYT_UI_SOURCE_DIR "/stylesheet.qss"));
+    if (qss.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    if (argc > 2)
+        Translator::instance(&app)->install_translations(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication::processEvents();
+    bool ok = true;
+
+    for (const QString& mode : {QStringLiteral("online"), QStringLiteral("offline")}) {
+        NETMODE = mode;
+        auto window = mainWindow();
+        StartupDialog start(window.get());
+        start.show_me();
+        ok &= save(&start, dir, QStringLiteral("startup-") + mode);
+        if (mode == QLatin1String("online")) {
+            // The whole main window with the dialog over it, as a user sees it.
+            QPixmap shot = window->grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(start.geometry().topLeft() - window->geometry().topLeft(), start.grab());
+            painter.end();
+            const QString path = QDir(dir).filePath(QStringLiteral("mainwindow-startup.png"));
+            ok &= shot.save(path);
+            std::printf("wrote %s\n", qPrintable(path));
+        }
+    }
+
+    {
+        auto window = mainWindow();
+        Splash splash(window.get(), QStringLiteral("Please wait..."));
+        splash.setProgress(42);
+        ok &= save(window.get(), dir, QStringLiteral("splash"));
+    }
+
+    {
+        Logger::clearDestinations();
+        LogDialog log(nullptr, nullptr, QStringLiteral("DEBUG"));
+        for (const auto& d : log.paneDestinations())
+            Logger::addDestination(d);
+        log.redirectStandardStreams();
+        const Logger& l = Logger::get(QStringLiteral("Kyt.core.processing.VeskProcessing"));
+        l.debug(QStringLiteral("Check online status"));
+        l.info(QStringLiteral("Command line arguments given:"));
+        l.sshinfo(QStringLiteral("Running: vesk-makepackage --no-md5 --no-zsync"));
+        l.ssh(QStringLiteral("Building package: /var/lib/vesk/workbench/firefox"));
+        l.warning(QStringLiteral("vesk server not available. Offline mode activated."));
+        l.error(QStringLiteral("Error in command: vesk-package-manager -i"));
+        l.critical(QStringLiteral("Something went badly wrong"));
+        std::cout << "standard output line" << std::endl;
+        std::cerr << "standard error line" << std::endl;
+        log.resize(980, 420);
+        log.show();
+        ok &= save(&log, dir, QStringLiteral("log"));
+        log.tabLog->setCurrentIndex(1);
+        ok &= save(&log, dir, QStringLiteral("log-ssh"));
+        log.tabLog->setCurrentIndex(2);
+        ok &= save(&log, dir, QStringLiteral("log-output"));
+        Logger::clearDestinations();
+    }
+
+    {
+        HtmlDialog report;
+        report.resize(900, 480);
+        const QList<HtmlTools::Row> rows = {{"depot1 (left)", "depot2 (right)"},
+                                            {"firefox;115.0;1", "firefox;116.0;1", "", ""},
+                                            {"7zip;23.01;2", "(no differences found)", "", ""}};
+        bool loaded = false;
+        QObject::connect(report.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+        report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
+        QElapsedTimer timer;
+        timer.start();
+        while (!loaded && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
+        app.exec();
+        ok &= save(&report, dir, QStringLiteral("report"));
+    }
+    return ok ? 0 : 1;
+}

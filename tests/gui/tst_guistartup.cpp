@@ -1,0 +1,136 @@
+// The GUI side of start-up: failures in event handlers keep the application running, the
+// workbench loads its GUI only in GUI mode, and a GUI run reaches the start dialog.
+#include "guistartup.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace kyt;
+
+namespace {
+class Throwing : public QObject {
+public:
+    int delivered = 0;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            ++delivered;
+            throw std::runtime_error("broken handler");
+        }
+        return QObject::event(e);
+    }
+};
+
+QProcessEnvironment workbenchEnv(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    return env;
+}
+} // namespace
+
+class TestGuiStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void failureInEventHandlerKeepsRunning();
+    void programIconHasAllSizes();
+    void consoleRunsNeverLoadTheGui_data();
+    void consoleRunsNeverLoadTheGui();
+    void guiRunShowsStartDialog();
+};
+
+void TestGuiStartup::failureInEventHandlerKeepsRunning() {
+    auto* app = qobject_cast<KytApplication*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QStringList reported;
+    app->setFailureHandler([&](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            reported << QString::fromUtf8(e.what());
+        }
+    });
+    Throwing target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QTRY_COMPARE(target.delivered, 2); // the second event is still delivered
+    QCOMPARE(reported, (QStringList{"broken handler", "broken handler"}));
+    app->setFailureHandler({});
+}
+
+void TestGuiStartup::programIconHasAllSizes() {
+    const QIcon icon = GuiStartup::programIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(sizes.size(), 8);
+    for (int size : {16, 24, 32, 48, 64, 92, 128, 256}) {
+        QVERIFY(sizes.contains(QSize(size, size)));
+        QCOMPARE(QImage(QStringLiteral(":images/prog_icons/kyt/package_%1x%1.png").arg(size)).size(),
+                 QSize(size, size));
+    }
+    QVERIFY(!QPixmap(QStringLiteral(":/images/splash.png")).isNull());
+    QVERIFY(!QImage(QStringLiteral(":/images/prog_icons/help/help.ico")).isNull());
+}
+
+void TestGuiStartup::consoleRunsNeverLoadTheGui_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no-gui") << QStringList{"--no-gui"};
+    QTest::newRow("quiet") << QStringList{"--quiet"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestGuiStartup::consoleRunsNeverLoadTheGui() {
+    QFETCH(QStringList, args);
+    test::TempHome home;
+    home.writeConfig(QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\n").arg(test::closedPort()));
+    QProcessEnvironment env = workbenchEnv(home.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const test::RunResult r = test::run(test::executable(), args, env);
+    QVERIFY(!r.timedOut);
+    QVERIFY(r.exitCode >= 0);                              // the console run's own result (no package given)
+    QVERIFY(r.err.contains(QStringLiteral("libQt5Core"))); // the loader trace is there
+    QVERIFY2(!r.err.contains(QStringLiteral("libveskcrateforge-gui")), "GUI plug-in loaded");
+    QVERIFY(!r.err.contains(QStringLiteral("libQt5Widgets")));
+    QVERIFY(!r.err.contains(QStringLiteral("libQt5WebEngine")));
+}
+
+void TestGuiStartup::guiRunShowsStartDialog() {
+    test::TempHome home;
+    home.writeConfig(QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\n").arg(test::closedPort()));
+    const QString logFile = home.path() + QStringLiteral("/gui.log");
+    QProcess process;
+    process.setProcessEnvironment(workbenchEnv(home.path()));
+    process.start(test::executable(),
+                  {QStringLiteral("--log"), logFile, QStringLiteral("--log-level"), QStringLiteral("DEBUG")});
+    QVERIFY(process.waitForStarted());
+    QString log;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 &&
+           !log.contains(QStringLiteral("Show startup window and deactivate main"))) {
+        QTest::qWait(100);
+        log = test::readFile(logFile);
+    }
+    process.kill(); // our own child, by its handle
+    process.waitForFinished();
+    QVERIFY2(log.contains(QStringLiteral("Show startup window and deactivate main")),
+             qPrintable(log.right(2000)));
+    QVERIFY(log.contains(QStringLiteral("Offline mode activated.")));
+    QVERIFY(log.contains(QStringLiteral("Stylesheet successfully loaded: ")));
+    QVERIFY(!log.contains(QStringLiteral("Entering excepthook")));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    KytApplication app(argc, argv);
+    initGuiResources();
+    TestGuiStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_guistartup.moc"

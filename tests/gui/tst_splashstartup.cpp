@@ -1,0 +1,264 @@
+// The please-wait overlay and the start dialog.
+#include "constants.h"
+#include "splash.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+
+using namespace kyt;
+
+namespace {
+// A main window as the start dialog and the overlay expect it.
+struct MainWindowFixture {
+    QMainWindow window;
+    QWidget* central = new QWidget;
+    MainWindowFixture() {
+        central->setObjectName(QStringLiteral("centralwidget"));
+        window.setCentralWidget(central);
+        window.menuBar()->setObjectName(QStringLiteral("Kyt_menu"));
+        window.menuBar()->addMenu(QStringLiteral("File"));
+        window.setGeometry(100, 100, 900, 640);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+} // namespace
+
+class TestSplashStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initGuiResources(); }
+    void init() { NETMODE = QStringLiteral("online"); }
+
+    void progressSums_data();
+    void progressSums();
+    void progressMapping();
+    void closeKeepsProgress();
+    void panelGeometryAndCentre();
+    void setProgressWithoutValueHidesBar();
+
+    void buttonsCarryStartProperty();
+    void escapeAndWindowCloseRefused();
+    void serverButtonsFollowNetMode_data();
+    void serverButtonsFollowNetMode();
+    void buttonsTriggerMainWindowActions();
+    void showMeDisablesMainWindow();
+    void temporaryHideOnlyWithoutProject();
+    void staysCentredOverMainWindow();
+};
+
+// ---- Splash --------------------------------------------------------------------------------------------
+
+void TestSplashStartup::progressSums_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("expected");
+    // 7 × 100/7 in double precision ends just above 100, which starts the bar again at 0.
+    QTest::newRow("7 x 100/7") << 7 << 0.0;
+    QTest::newRow("3 x 100/3") << 3 << 100.0;
+    QTest::newRow("4 x 100/4") << 4 << 100.0;
+    QTest::newRow("5 x 100/4: above 100 starts at 0") << 5 << 0.0;
+}
+
+void TestSplashStartup::progressSums() {
+    QFETCH(int, steps);
+    QFETCH(double, expected);
+    MainWindowFixture f;
+    Splash splash(&f.window, QStringLiteral("Please wait..."));
+    const double step = 100.0 / (steps == 5 ? 4 : steps);
+    for (int i = 0; i < steps; ++i)
+        splash.incProgress(step);
+    QCOMPARE(splash.progress(), expected);
+    QCOMPARE(splash.progressBar()->value(), int(expected));
+    QVERIFY(!splash.isHidden());
+    QVERIFY(splash.progressBar()->isVisible());
+}
+
+void TestSplashStartup::progressMapping() {
+    Splash splash(nullptr);
+    splash.set_progress(100.5);
+    QCOMPARE(splash.progress(), 0.0);
+    splash.set_progress(-3);
+    QCOMPARE(splash.progress(), 0.0);
+    splash.set_progress(42.5);
+    splash.set_progress(qQNaN()); // a value the bar cannot take is ignored
+    QCOMPARE(splash.progress(), 42.5);
+}
+
+void TestSplashStartup::closeKeepsProgress() {
+    MainWindowFixture f;
+    Splash splash(&f.window);
+    splash.setProgress(30);
+    QVERIFY(splash.panel()->isVisible());
+    splash.close(true);
+    QVERIFY(splash.isHidden());
+    QVERIFY(!splash.panel()->isVisible());
+    QCOMPARE(splash.progressBar()->value(), splash.progressBar()->minimum() - 1); // reset
+    QCOMPARE(splash.progress(), 30.0);
+    splash.incProgress(10);
+    QVERIFY(!splash.isHidden());
+    QVERIFY(splash.panel()->isVisible());
+    QCOMPARE(splash.progress(), 40.0);
+    QCOMPARE(splash.progressBar()->value(), 40);
+}
+
+void TestSplashStartup::panelGeometryAndCentre() {
+    MainWindowFixture f;
+    Splash splash(&f.window, QStringLiteral("Please wait..."));
+    QVERIFY(splash.isHidden());
+    QCOMPARE(splash.panel()->parentWidget(), &f.window); // drawn inside the owner
+    QVERIFY(!splash.panel()->isWindow());
+    QCOMPARE(splash.panel()->size(), QSize(380, 100));
+    QCOMPARE(splash.progressBar()->geometry(), QRect(38, 80, 304, 10));
+    QVERIFY(splash.progressBar()->isHidden());
+    splash.show_();
+    QCOMPARE(splash.panel()->message(), QStringLiteral("Please wait..."));
+    QCOMPARE(splash.panel()->geometry().center(), f.central->geometry().center());
+    splash.show_(QStringLiteral("Copying files"));
+    QCOMPARE(splash.panel()->message(), QStringLiteral("Copying files"));
+}
+
+void TestSplashStartup::setProgressWithoutValueHidesBar() {
+    MainWindowFixture f;
+    Splash splash(&f.window);
+    splash.setProgress(50);
+    QVERIFY(splash.progressBar()->isVisible());
+    QVERIFY(splash.progressBar()->isTextVisible());
+    splash.setProgress();
+    QVERIFY(!splash.progressBar()->isVisible());
+    QVERIFY(!splash.progressBar()->isTextVisible());
+    QVERIFY(!splash.isHidden());
+}
+
+// ---- StartupDialog -----------------------------------------------------------------------------------
+
+void TestSplashStartup::buttonsCarryStartProperty() {
+    MainWindowFixture f;
+    StartupDialog dialog(&f.window);
+    QCOMPARE(StartupDialog::buttonActions().size(), 15);
+    for (const auto& entry : StartupDialog::buttonActions()) {
+        auto* button = dialog.findChild<QPushButton*>(entry.first);
+        QVERIFY2(button, qPrintable(entry.first));
+        QCOMPARE(button->property("startbtn").toString(), QStringLiteral("set"));
+    }
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(dialog.btnStartRecent->menu(), dialog.menuRecent);
+}
+
+void TestSplashStartup::escapeAndWindowCloseRefused() {
+    MainWindowFixture f;
+    StartupDialog dialog(&f.window);
+    dialog.show_me();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+
+    // Alt+F4 and the like: QWindow::close() goes through the window system interface, so the
+    // dialog receives a spontaneous close event.
+    QVERIFY(dialog.windowHandle());
+    QVERIFY(!dialog.windowHandle()->close());
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+
+    QVERIFY(dialog.close()); // the program's own close is accepted
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestSplashStartup::serverButtonsFollowNetMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("online") << QStringLiteral("online");
+    QTest::newRow("offline") << QStringLiteral("offline");
+}
+
+void TestSplashStartup::serverButtonsFollowNetMode() {
+    QFETCH(QString, mode);
+    NETMODE = mode;
+    const bool offline = mode == QLatin1String("offline");
+    MainWindowFixture f;
+    auto* install = new QAction(&f.window);
+    install->setObjectName(QStringLiteral("actionInstall"));
+    f.window.addAction(install);
+    QSignalSpy triggered(install, &QAction::triggered);
+    StartupDialog dialog(&f.window);
+    dialog.show_me();
+    QCOMPARE(StartupDialog::serverButtons().size(), 9);
+    int shown = 0;
+    for (const auto& entry : StartupDialog::buttonActions()) {
+        auto* button = dialog.findChild<QPushButton*>(entry.first);
+        const bool server = StartupDialog::serverButtons().contains(entry.first);
+        QCOMPARE(button->isVisible(), !(offline && server));
+        shown += button->isVisible() ? 1 : 0;
+    }
+    QCOMPARE(shown, offline ? 6 : 15);
+    QCOMPARE(dialog.gBoxMiddle->isVisible(), !offline);
+    dialog.btnStartInstall->click(); // hidden buttons are not connected either
+    QCOMPARE(triggered.count(), offline ? 0 : 1);
+}
+
+void TestSplashStartup::buttonsTriggerMainWindowActions() {
+    MainWindowFixture f;
+    auto* newAction = new QAction(&f.window);
+    newAction->setObjectName(QStringLiteral("actionNew"));
+    f.window.addAction(newAction);
+    QSignalSpy newSpy(newAction, &QAction::triggered);
+    StartupDialog dialog(&f.window);
+    QSignalSpy requested(&dialog, &StartupDialog::actionRequested);
+    dialog.show_me();
+    dialog.btnStartNew->click();
+    QCOMPARE(newSpy.count(), 1);
+    dialog.btnStartDepotMgmt->click(); // the main window has no such action (yet)
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.at(0).at(0).toString(), QStringLiteral("actionDepotManager"));
+    dialog.btnStartExit->click();
+    QVERIFY(!f.window.isVisible());
+}
+
+void TestSplashStartup::showMeDisablesMainWindow() {
+    MainWindowFixture f;
+    bool projectOpen = true; // show_me works with a project open as well
+    StartupDialog dialog(&f.window, [&] { return projectOpen; });
+    dialog.show_me();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!f.central->isEnabled());
+    QVERIFY(!f.window.menuBar()->isEnabled());
+    dialog.hide_me();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(f.central->isEnabled());
+    QVERIFY(f.window.menuBar()->isEnabled());
+}
+
+void TestSplashStartup::temporaryHideOnlyWithoutProject() {
+    MainWindowFixture f;
+    bool projectOpen = false;
+    StartupDialog dialog(&f.window, [&] { return projectOpen; });
+    dialog.show_me();
+    dialog.hide_();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!f.central->isEnabled()); // the main window is left as it is
+    dialog.show_();
+    QVERIFY(dialog.isVisible());
+
+    projectOpen = true;
+    dialog.hide_();
+    QVERIFY(dialog.isVisible());
+    dialog.hide_me();
+    dialog.show_();
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestSplashStartup::staysCentredOverMainWindow() {
+    MainWindowFixture f;
+    StartupDialog dialog(&f.window);
+    dialog.show_me();
+    QCOMPARE(dialog.geometry().center(), f.window.geometry().center());
+    f.window.move(260, 180);
+    QTRY_COMPARE(dialog.geometry().center(), f.window.geometry().center());
+    f.window.resize(1200, 800);
+    QTRY_COMPARE(dialog.geometry().center(), f.window.geometry().center());
+}
+
+QTEST_MAIN(TestSplashStartup)
+#include "tst_splashstartup.moc"
