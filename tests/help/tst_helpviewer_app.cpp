@@ -3,6 +3,8 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -49,6 +51,16 @@ void TestHelpViewerApp::opensTheIndexPage() {
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(settings.toUtf8());
     }
+    // The program runs from a copy: the help engine writes into the collection's folder, and
+    // the pair of help files must work wherever the program is installed.
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    const QString program = QDir(bin).filePath(QStringLiteral("veskcrateforge-help"));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("bin/help")));
+    QVERIFY(QFile::copy(kyt::test::executable(QStringLiteral("veskcrateforge-help")), program));
+    const QDir builtHelp(QDir(qEnvironmentVariable("KYT_BIN_DIR")).filePath(QStringLiteral("help")));
+    for (const QString& name : {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+        QVERIFY(QFile::copy(builtHelp.filePath(name), QDir(bin).filePath(QStringLiteral("help/") + name)));
+
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString shot = home.filePath(QStringLiteral("help.png"));
@@ -57,8 +69,7 @@ void TestHelpViewerApp::opensTheIndexPage() {
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("KYT_HELP_SCREENSHOT"), shot);
-    const kyt::test::RunResult result =
-        kyt::test::run(kyt::test::executable(QStringLiteral("veskcrateforge-help")), {}, env, 60000);
+    const kyt::test::RunResult result = kyt::test::run(program, {}, env, 60000);
 
     QVERIFY2(!result.timedOut, qPrintable(result.err));
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
