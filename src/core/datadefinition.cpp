@@ -149,28 +149,18 @@ QVariant parseJsonList(const QString& text, const QString& errorText) {
     return list;
 }
 
-// A unique text per row for the duplicate check: every field tagged with its kind and length.
-QString rowKey(const QVariantList& row) {
-    QString key;
+// Hash of a property row for the duplicate check; equal rows (rows_equal) hash equally.
+uint rowHash(const PropertyRow& row) {
+    uint h = 0;
     for (const QVariant& field : row) {
         if (isList(field)) {
             const QStringList list = field.toStringList();
-            key += QLatin1Char('L') + QString::number(list.size()) + QLatin1Char(':');
-            for (const QString& s : list)
-                key += QString::number(s.size()) + QLatin1Char(':') + s;
+            h = h * 31u + 0x4cu + qHashRange(list.cbegin(), list.cend());
         } else {
-            const QString s = field.toString();
-            key += QLatin1Char('S') + QString::number(s.size()) + QLatin1Char(':') + s;
+            h = h * 31u + qHash(field.toString());
         }
     }
-    return key;
-}
-
-QString rowKey(const QStringList& row) {
-    QString key;
-    for (const QString& s : row)
-        key += QString::number(s.size()) + QLatin1Char(':') + s;
-    return key;
+    return h;
 }
 
 bool fieldsEqual(const QVariant& a, const QVariant& b) {
@@ -598,13 +588,23 @@ QList<PropertyRow> ControlFileData::properties() const {
         return m_properties;
     QList<PropertyRow> kept;
     kept.reserve(m_properties.size());
-    QSet<QString> seen;
-    seen.reserve(m_properties.size());
+    // Rows kept so far, by hash; rows of equal hash are compared field by field.
+    QMultiHash<uint, int> keptByHash;
+    keptByHash.reserve(m_properties.size());
     for (PropertyRow row : qAsConst(m_properties)) {
-        if (!row.isEmpty())
-            row[0] = row.at(0).toString().toLower();
-        if (!seen.contains(rowKey(row))) {
-            seen.insert(rowKey(row));
+        if (!row.isEmpty()) {
+            const QString name = row.at(0).toString();
+            const QString lower = name.toLower();
+            if (lower != name || row.at(0).userType() != QMetaType::QString)
+                row[0] = lower; // only then: an untouched row stays shared, not copied
+        }
+        const uint h = rowHash(row);
+        bool duplicate = false;
+        for (auto it = keptByHash.constFind(h); !duplicate && it != keptByHash.constEnd() && it.key() == h;
+             ++it)
+            duplicate = rows_equal(kept.at(it.value()), row);
+        if (!duplicate) {
+            keptByHash.insert(h, kept.size());
             kept.append(row);
         }
     }
@@ -631,12 +631,11 @@ QList<DependencyRow> ControlFileData::dependencies() const {
         return m_dependencies;
     QList<DependencyRow> kept;
     kept.reserve(m_dependencies.size());
-    QSet<QString> seen;
+    QSet<DependencyRow> seen;
     seen.reserve(m_dependencies.size());
     for (const DependencyRow& row : qAsConst(m_dependencies)) {
-        const QString key = rowKey(row);
-        if (!seen.contains(key)) {
-            seen.insert(key);
+        if (!seen.contains(row)) {
+            seen.insert(row);
             kept.append(row);
         }
     }
