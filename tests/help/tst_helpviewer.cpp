@@ -86,6 +86,7 @@ private slots:
     void mimeTypeByExtension();
     void everyLinkOfTheManualResolves();
     void secondHelpKeepsTheFirstCollection();
+    void missingCollectionShowsTheNotFoundPage();
     void searchWithoutHitsKeepsTheIndex();
     void searchWithHitsShowsResultsUntilReset();
 
@@ -285,6 +286,21 @@ void TestHelpViewer::secondHelpKeepsTheFirstCollection() {
     QVERIFY(other.isVisible());
     // No second engine was opened on the other path.
     QVERIFY(!QFile::exists(otherPath));
+}
+
+void TestHelpViewer::missingCollectionShowsTheNotFoundPage() {
+    // A viewer window of its own (not the process's one) on a collection that is not there.
+    HelpDialog dialog(m_dir.filePath(QStringLiteral("missing/veskcrateforge.qhc")));
+    QCOMPARE(dialog.helpEngine()->contentModel()->rowCount(), 0);
+    QVERIFY(dialog.helpEngine()->indexModel()->stringList().isEmpty());
+    QVERIFY(!HelpSchemeReply(QUrl(HLP_PREFIX + HLP_DST_INDEX), *dialog.helpEngine()).found());
+
+    QSignalSpy loaded(dialog.webView(), &QWebEngineView::loadFinished);
+    dialog.showPage(QUrl(HLP_PREFIX + HLP_DST_INDEX), false);
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(dialog.webView()->title(), NOT_FOUND_TITLE);
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestHelpViewer::searchWithoutHitsKeepsTheIndex() {
