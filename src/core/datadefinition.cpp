@@ -806,7 +806,8 @@ void ControlFileData::load_data(const QString& projectfolder) {
         ok = file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        logger().error(QStringLiteral("Error reading control file: ") + file.errorString());
+        logger().error(QStringLiteral("Error reading control file"));
+        logger().debug(file.fileName() + QStringLiteral(": ") + file.errorString());
         emit dataLoaded(false);
         return;
     }
@@ -820,7 +821,8 @@ void ControlFileData::load_control_bytes(const QByteArray& bytes) {
     const QString text =
         QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
     if (state.invalidChars != 0 || state.remainingChars != 0) {
-        logger().error(QStringLiteral("Error reading control file: not valid UTF-8"));
+        logger().error(QStringLiteral("Error reading control file"));
+        logger().debug(QStringLiteral("The control file is not valid UTF-8"));
         emit dataLoaded(false);
         return;
     }
@@ -1154,7 +1156,8 @@ void ControlFileData::save_data() {
         backup = path + QLatin1Char('-') + Helper::timestamp() + QStringLiteral(".bak");
         QString why;
         if (!replaceRename(path, backup, &why)) {
-            logger().error(QStringLiteral("Existing control file could not be renamed: ") + why);
+            logger().error(QStringLiteral("Existing control file could not be renamed"));
+            logger().debug(path + QStringLiteral(" -> ") + backup + QStringLiteral(": ") + why);
             emit dataSaved(false);
             return;
         }

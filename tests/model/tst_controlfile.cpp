@@ -2,6 +2,7 @@
 // read keeps and drops, the reader's failures and the safety of a failed save.
 #include "datadefinition.h"
 #include "errors.h"
+#include "logging.h"
 #include "modelenv.h"
 
 #include <QDir>
@@ -69,6 +70,18 @@ void fillExample(ControlFileData& data) {
     data.properties_append(prop);
     data.changelog_append(entry(data.id(), QStringLiteral("Project created with vesk Crate Forge 8.5.0")));
 }
+
+// Messages of the product data's logger, as "LEVEL message".
+class Capture : public LogDestination {
+public:
+    Capture()
+        : LogDestination(LOG_DEBUG, LogLayout::Message) {}
+    void emitRecord(const LogRecord& r) override {
+        if (r.loggerName == QLatin1String("Kyt.core.datadefinition.ControlFileData"))
+            lines << r.levelName() + QLatin1Char(' ') + r.message;
+    }
+    QStringList lines;
+};
 
 // Loads control file bytes into a fresh record and returns what that record would write.
 QString rewrite(const QByteArray& bytes) {
@@ -324,6 +337,34 @@ private slots:
         }
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(data.packageversion(), QStringLiteral("9")); // what was read before the error stays
+    }
+
+    void logLines() {
+        test::ModelEnv env;
+        Package pkg;
+        auto capture = std::make_shared<Capture>();
+        Logger::addDestination(capture);
+        ControlFileData data(QStringLiteral("logged"));
+        data.set_projectfolder(pkg.path());
+        data.save_data();
+        data.save_data();
+        ControlFileData back;
+        back.load_data(pkg.path());
+        back.load_data(pkg.dir.filePath(QStringLiteral("nothing")));
+        Logger::removeDestination(capture.get());
+        const QStringList& l = capture->lines;
+        QCOMPARE(l.count(QStringLiteral("DEBUG Emit dataSaved(True)")), 2);
+        QVERIFY(l.contains(QStringLiteral("DEBUG Backend project to load: ") + pkg.path()));
+        QVERIFY(l.contains(QStringLiteral("DEBUG ----- Raw control file data: -----")));
+        QVERIFY(l.contains(QStringLiteral("DEBUG [Package]")));
+        QVERIFY(l.contains(QStringLiteral("DEBUG Block: [PRODUCT]")));
+        QVERIFY(l.contains(QStringLiteral("DEBUG Param: id /// Value: (logged)")));
+        QVERIFY(l.contains(QStringLiteral("DEBUG Lines count: ") +
+                           QString::number(back.control_text().count(QLatin1Char('\n')) - 1)));
+        QCOMPARE(l.count(QStringLiteral("INFO Control file read successfully")), 1);
+        QCOMPARE(l.count(QStringLiteral("ERROR Error reading control file")), 1);
+        // Both constructions (init_data) and the successful load announce themselves.
+        QCOMPARE(l.count(QStringLiteral("DEBUG Emit dataLoaded(True)")), 3);
     }
 
     void backupsAccumulate() {
