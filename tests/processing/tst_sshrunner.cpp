@@ -58,7 +58,8 @@ class TestSshRunner : public QObject {
 
     RunOutcome runSimple(SshRunner& runner, const QString& script, bool pty = false,
                          const std::optional<QByteArray>& input = std::nullopt) {
-        return runner.run({QStringLiteral("sh"), QStringLiteral("-c"), script}, std::nullopt, {}, pty, input, {}, {});
+        return runner.run({QStringLiteral("sh"), QStringLiteral("-c"), script}, std::nullopt, {}, pty, input,
+                          {}, {});
     }
 
 private slots:
@@ -83,8 +84,8 @@ private slots:
     void logins() {
         QFETCH(bool, key);
         SshRunner runner(params(key));
-        const RunOutcome o = runner.run({QStringLiteral("id"), QStringLiteral("-un")}, std::nullopt, {}, false,
-                                        std::nullopt, {}, {});
+        const RunOutcome o = runner.run({QStringLiteral("id"), QStringLiteral("-un")}, std::nullopt, {},
+                                        false, std::nullopt, {}, {});
         QCOMPARE(o.status, RunOutcome::Status::Finished);
         QCOMPARE(o.exitStatus, 0);
         QCOMPARE(o.stdoutData, m_sandbox.user().toUtf8() + '\n');
@@ -151,7 +152,9 @@ private slots:
         {
             SshConnectionParams p = params();
             p.policy = HostKeyPolicy::ASK;
-            p.ask = [&](const HostKeyInfo&) { return ++asked > 0; };
+            p.ask = [&](const HostKeyInfo&) {
+                return ++asked > 0;
+            };
             SshRunner runner(p);
             QCOMPARE(runSimple(runner, QStringLiteral("true")).status, RunOutcome::Status::Finished);
             QCOMPARE(asked, 2);
@@ -163,16 +166,23 @@ private slots:
         // Changed key: refused, and nobody is asked.
         QTemporaryDir keys;
         QProcess keygen;
-        keygen.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                                    QStringLiteral("-N"), QString(), QStringLiteral("-f"),
-                                                    keys.filePath(QStringLiteral("other"))});
+        keygen.start(QStringLiteral("ssh-keygen"),
+                     {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                      QStringLiteral("-N"), QString(), QStringLiteral("-f"),
+                      keys.filePath(QStringLiteral("other"))});
         QVERIFY(keygen.waitForFinished());
-        const QStringList pub = test::readFile(keys.filePath(QStringLiteral("other.pub"))).split(QLatin1Char(' '));
-        writeKnownHosts(QStringLiteral("[%1]:%2 %3 %4").arg(m_sandbox.host()).arg(m_sandbox.port()).arg(pub.at(0), pub.at(1)));
+        const QStringList pub =
+            test::readFile(keys.filePath(QStringLiteral("other.pub"))).split(QLatin1Char(' '));
+        writeKnownHosts(QStringLiteral("[%1]:%2 %3 %4")
+                            .arg(m_sandbox.host())
+                            .arg(m_sandbox.port())
+                            .arg(pub.at(0), pub.at(1)));
         for (HostKeyPolicy policy : {HostKeyPolicy::ASK, HostKeyPolicy::REFUSE}) {
             SshConnectionParams p = params();
             p.policy = policy;
-            p.ask = [&](const HostKeyInfo&) { return ++asked > 0; };
+            p.ask = [&](const HostKeyInfo&) {
+                return ++asked > 0;
+            };
             SshRunner runner(p);
             const RunOutcome o = runSimple(runner, QStringLiteral("true"));
             QCOMPARE(o.status, RunOutcome::Status::ConnectionFailed);
@@ -196,13 +206,14 @@ private slots:
                                      QStringLiteral("*"),
                                      QStringLiteral("Ümlaut"),
                                      QStringLiteral("-n")};
-        QStringList argv = {QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("for a; do printf '%s\\0' \"$a\"; done; printf '%s\\0' \"$PWD\" \"$KYT_V\""),
-                            QStringLiteral("argdump")};
+        QStringList argv = {
+            QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("for a; do printf '%s\\0' \"$a\"; done; printf '%s\\0' \"$PWD\" \"$KYT_V\""),
+            QStringLiteral("argdump")};
         argv += hostile;
         SshRunner runner(params(true));
-        const RunOutcome o = runner.run(argv, dir, {{QStringLiteral("KYT_V"), QStringLiteral("v 'x' $(y)")}}, false,
-                                        std::nullopt, {}, {});
+        const RunOutcome o = runner.run(argv, dir, {{QStringLiteral("KYT_V"), QStringLiteral("v 'x' $(y)")}},
+                                        false, std::nullopt, {}, {});
         QCOMPARE(o.status, RunOutcome::Status::Finished);
         QStringList expected = hostile;
         expected << dir << QStringLiteral("v 'x' $(y)");
@@ -212,11 +223,12 @@ private slots:
 
     void commandFailures() {
         SshRunner runner(params(true));
-        RunOutcome o = runner.run({QStringLiteral("kyt-no-such-program"), QStringLiteral("-v")}, std::nullopt, {}, false,
-                                  std::nullopt, {}, {});
+        RunOutcome o = runner.run({QStringLiteral("kyt-no-such-program"), QStringLiteral("-v")}, std::nullopt,
+                                  {}, false, std::nullopt, {}, {});
         QCOMPARE(o.status, RunOutcome::Status::ProgramNotFound);
         QVERIFY(o.stderrData.isEmpty());
-        o = runner.run({QStringLiteral("true")}, QStringLiteral("/no/such/dir"), {}, false, std::nullopt, {}, {});
+        o = runner.run({QStringLiteral("true")}, QStringLiteral("/no/such/dir"), {}, false, std::nullopt, {},
+                       {});
         QCOMPARE(o.status, RunOutcome::Status::WorkingDirectoryFailed);
         o = runSimple(runner, QStringLiteral("echo gone >&2; exit 127"));
         QCOMPARE(o.status, RunOutcome::Status::Finished);
@@ -229,12 +241,14 @@ private slots:
 
     void inputAndTerminal() {
         SshRunner runner(params(true));
-        RunOutcome o = runner.run({QStringLiteral("cat")}, std::nullopt, {}, false, QByteArray("typed secret\n"), {}, {});
+        RunOutcome o = runner.run({QStringLiteral("cat")}, std::nullopt, {}, false,
+                                  QByteArray("typed secret\n"), {}, {});
         QCOMPARE(o.stdoutData, QByteArray("typed secret\n"));
         o = runner.run({QStringLiteral("cat")}, std::nullopt, {}, false, std::nullopt, {}, {});
         QCOMPARE(o.exitStatus, 0);
         QByteArray fromSink;
-        o = runner.run({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("test -t 1 && echo tty; echo err >&2")},
+        o = runner.run({QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("test -t 1 && echo tty; echo err >&2")},
                        std::nullopt, {}, true, std::nullopt,
                        [&fromSink](const char* d, qsizetype n) { fromSink.append(d, n); }, {});
         QCOMPARE(o.stdoutData, QByteArray("tty\r\nerr\r\n"));
@@ -249,8 +263,9 @@ private slots:
         qsizetype outSeen = 0, errSeen = 0;
         const RunOutcome o = runner.run(
             {QStringLiteral("sh"), QStringLiteral("-c"),
-             QStringLiteral("i=0; while [ $i -lt 100 ]; do head -c 40000 /dev/zero; head -c 30000 /dev/zero >&2; "
-                            "i=$((i+1)); done")},
+             QStringLiteral(
+                 "i=0; while [ $i -lt 100 ]; do head -c 40000 /dev/zero; head -c 30000 /dev/zero >&2; "
+                 "i=$((i+1)); done")},
             std::nullopt, {}, false, std::nullopt, [&](const char*, qsizetype n) { outSeen += n; },
             [&](const char*, qsizetype n) { errSeen += n; });
         QCOMPARE(o.stdoutData.size(), 100 * 40000);
@@ -263,8 +278,10 @@ private slots:
     // existing file, errors for a missing folder.
     void remoteFiles() {
         const QString path = QStringLiteral("/tmp/kyt-sftp.bin");
-        QVERIFY(m_sandbox.shell(QStringLiteral("echo old > ") + path + QStringLiteral("; chmod 666 ") + path, {}, true)
-                    .ok());
+        QVERIFY(
+            m_sandbox
+                .shell(QStringLiteral("echo old > ") + path + QStringLiteral("; chmod 666 ") + path, {}, true)
+                .ok());
         QByteArray content(1024 * 1024 + 17, '\0');
         for (int i = 0; i < content.size(); ++i)
             content[i] = char(i * 7 % 251);

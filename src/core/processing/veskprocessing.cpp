@@ -260,6 +260,9 @@ VeskProcessing::VeskProcessing(ControlFileData* control, HostKeyPolicy hostkey_p
         m_sshpass = c->vesk_pass();
         m_sshkey = c->keyfilename();
         m_sshport = c->sshport();
+        // The stored passwords are masked in every job, whichever of them it uses.
+        add_secret(c->vesk_pass());
+        add_secret(c->root_pass());
     }
     m_retmsg = tr_("Command executed.");
 }
