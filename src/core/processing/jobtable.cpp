@@ -6,6 +6,10 @@ const JobTable& jobTable() {
     static const JobTable table = [] {
         JobTable t;
         registerPackageJobs(t);
+        registerQueryJobs(t);
+        registerDepotJobs(t);
+        registerDeployJob(t);
+        registerAtJobs(t);
         return t;
     }();
     return table;

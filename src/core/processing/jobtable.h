@@ -34,5 +34,9 @@ const JobTable& jobTable();
 
 // Families of jobs.
 void registerPackageJobs(JobTable& table); // packagejobs.cpp: build, install, uninstall, ...
+void registerQueryJobs(JobTable& table);   // queryjobs.cpp: depots, clients, products, repository, ...
+void registerDepotJobs(JobTable& table);   // depotjobs.cpp: unlock, checksums, updater, reboot, ...
+void registerDeployJob(JobTable& table);   // deployjob.cpp: client agent deployment
+void registerAtJobs(JobTable& table);      // atjobs.cpp: scheduled jobs in the at queue D
 
 } // namespace kyt

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-
 namespace kyt {
 
 namespace queryjobs {
@@ -61,8 +60,8 @@ JobData objectQuery(VeskProcessing& p, OpEnum action, const QString& banner, con
 
 JobData productsOnDepots(VeskProcessing& p, const JobOptions&) {
     p.logBanner(QStringLiteral("GET PRODUCTS ON DEPOTS"));
-    const std::optional<QString> out =
-        p._processAction(KYT_METHOD_GETPRODUCTSONDEPOTS, OpEnum::DO_GETPRODUCTSONDEPOTS, RET_SSHCMDERR, false);
+    const std::optional<QString> out = p._processAction(KYT_METHOD_GETPRODUCTSONDEPOTS,
+                                                        OpEnum::DO_GETPRODUCTSONDEPOTS, RET_SSHCMDERR, false);
     if (!out)
         return QStringList();
     if (std::optional<QStringList> idents = parseJsonTexts(*out))
@@ -99,7 +98,8 @@ JobData repoContent(VeskProcessing& p, const JobOptions&) {
         VeskProcessing::logger().error(line);
     // A failed command keeps its own (more severe) result.
     if (content.warned && p.ret() == RET_OK)
-        p.set_result(RET_NOREPO, MsgEnum::MS_INFO, tr_("Error during command execution. Check Log for details."));
+        p.set_result(RET_NOREPO, MsgEnum::MS_INFO,
+                     tr_("Error during command execution. Check Log for details."));
     return content.entries;
 }
 
@@ -176,7 +176,8 @@ RepoContent parseRepoContent(const QString& output) {
         if (checksum.trimmed().isEmpty()) {
             error += QStringLiteral(" / MD5 file unaccessible");
             result.errorLines << QStringLiteral("Error while accessing MD5 file for file: ") + file
-                              << QStringLiteral("You have to generate MD5 file or set rights on repository folder.") +
+                              << QStringLiteral(
+                                     "You have to generate MD5 file or set rights on repository folder.") +
                                      file;
             warned = true;
         }
@@ -189,8 +190,8 @@ RepoContent parseRepoContent(const QString& output) {
         const QString unavailable = QStringLiteral("(unavail)");
         const QString productVersion = version.size() >= 2 ? version.at(0) : unavailable;
         const QString packageVersion = version.size() >= 2 ? version.at(1) : unavailable;
-        result.entries << QStringList{product, warned ? error : checksum, productVersion, packageVersion}.join(
-            QLatin1Char(';'));
+        result.entries << QStringList{product, warned ? error : checksum, productVersion, packageVersion}
+                              .join(QLatin1Char(';'));
         result.warned = result.warned || warned;
     }
     result.ok = true;

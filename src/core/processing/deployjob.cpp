@@ -1,0 +1,143 @@
+#include "deployjob.h"
+
+#include "constants.h"
+#include "jobtable.h"
+#include "runners.h"
+#include "veskprocessing.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+
+namespace kyt {
+
+namespace deployjob {
+
+namespace {
+
+QString tr_(const char* text) {
+    return QCoreApplication::translate("VeskProcessing", text);
+}
+
+// The script holds the administrator password: it goes whatever became of the job.
+void removeScript(VeskProcessing& p) {
+    VeskProcessing::logger().ssh(QStringLiteral("Removing temporary deploy script"));
+    p._processAction(VeskProcessing::shellCommand(QStringLiteral("rm -f ") + kDeployScript),
+                     OpEnum::DO_DEPLOY, RET_SSHCMDERR, false, std::nullopt, true);
+}
+
+// Writes the script, makes it executable and runs it (in the background with proceed).
+// Nothing runs unless this job's own script reached the server: a file of an earlier job
+// is never started.
+std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, bool proceed) {
+    QBuffer buffer;
+    buffer.setData(script);
+    buffer.open(QIODevice::ReadOnly);
+    if (!p.copyToRemote(buffer, kDeployScript, 0600)) {
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     tr_("The deploy script could not be written to the server. See Log for details."));
+        return std::nullopt;
+    }
+    VeskProcessing::logger().ssh(QStringLiteral("Set executable bit"));
+    p._processAction(VeskProcessing::shellCommand(QStringLiteral("chmod +x ") + kDeployScript),
+                     OpEnum::DO_DEPLOY, RET_SSHCMDERR, false);
+    std::optional<QString> out;
+    if (proceed) {
+        out = p._processAction(VeskProcessing::shellCommand(QStringLiteral(
+                                   "nohup /tmp/deploy.sh >/tmp/kyt-deploy.log & sleep 2 ; exit 0")),
+                               OpEnum::DO_DEPLOY, RET_SSHCMDERR, false);
+        if (p.ret() == RET_OK)
+            VeskProcessing::logger().sshinfo(QStringLiteral(
+                "Deploy initiated, see /tmp folder of vesk server for detailed deployment logs"));
+    } else {
+        out = p._processAction(
+            VeskProcessing::shellCommand(QStringLiteral("chmod +x /tmp/deploy.sh; /tmp/deploy.sh")),
+            OpEnum::DO_DEPLOY, RET_SSHCMDERR, false);
+        if (p.ret() == RET_OK)
+            VeskProcessing::logger().sshinfo(QStringLiteral("vesk-client-agent successfully deployed."));
+    }
+    return out;
+}
+
+JobData deploy(VeskProcessing& p, const JobOptions& o) {
+    p.logBanner(QStringLiteral("DEPLOY VESK-CLIENT-AGENT"));
+    const DeployOptions options = o.options.value_or(DeployOptions());
+    // Masked as given and as it stands quoted in the script.
+    if (!options.pass.isEmpty()) {
+        p.add_secret(options.pass);
+        p.add_secret(shell_quote(options.pass));
+    }
+
+    const std::optional<QString> help =
+        p._processAction(KYT_PRECHECK_WINEXE, OpEnum::DO_DEPLOY, RET_NOWINEXE, false);
+    if (!help) {
+        // A missing program is reported by the engine with its general code.
+        if (p.ret() == RET_SSHCMDERR) {
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_NOWINEXE"));
+            p.set_result(RET_NOWINEXE, MsgEnum::MS_ERR, p.retmsg());
+        }
+        return AbsentOutput{};
+    }
+    if (p.ret() != RET_OK)
+        return *help;
+
+    const QStringList clients = o.clientlist.value_or(QStringList());
+    if (clients.isEmpty())
+        return *help;
+    VeskProcessing::logger().ssh(QStringLiteral("Create mass deploy script under /tmp/deploy.sh"));
+    std::optional<QString> out;
+    try {
+        out = writeAndRun(p, deployScript(clients, options).toUtf8(), options.proceed);
+    } catch (...) {
+        removeScript(p);
+        throw;
+    }
+    removeScript(p);
+    return outputData(out);
+}
+
+} // namespace
+
+QString deployCommand(const DeployOptions& options) {
+    QString cmd = KYT_DEPLOY_COMMAND + QStringLiteral(" -u ") + shell_quote(options.user) +
+                  QStringLiteral(" -p ") + shell_quote(options.pass);
+    if (options.usefqdn)
+        cmd += QStringLiteral(" -c ");
+    if (options.ignoreping)
+        cmd += QStringLiteral(" -x ");
+    if (options.skipexisting)
+        cmd += QStringLiteral(" -S ");
+    cmd += QStringLiteral(" -v ");
+    if (options.post_action == QLatin1String("startclient"))
+        cmd += QStringLiteral(" -o ");
+    else if (options.post_action == QLatin1String("reboot"))
+        cmd += QStringLiteral(" -r ");
+    else if (options.post_action == QLatin1String("shutdown"))
+        cmd += QStringLiteral(" -s ");
+    return cmd;
+}
+
+QString deployScript(const QStringList& clients, const DeployOptions& options) {
+    const QString command = deployCommand(options);
+    QString script;
+    for (const QString& client : clients) {
+        if (!options.pre_action.isEmpty()) {
+            script += QLatin1Char('\n');
+            script += QStringLiteral("cat </dev/null | winexe --debug-stderr --user ") +
+                      shell_quote(options.user) + QStringLiteral(" --password ") + shell_quote(options.pass) +
+                      QLatin1Char(' ') + shell_quote(QStringLiteral("//") + client) + QLatin1Char(' ') +
+                      shell_quote(QStringLiteral("cmd /c ") + options.pre_action) + QLatin1Char('\n');
+            script += QStringLiteral("sleep 5\n");
+        }
+        script += command + QLatin1Char(' ') + shell_quote(client) + QLatin1Char('\n');
+    }
+    return script;
+}
+
+} // namespace deployjob
+
+void registerDeployJob(JobTable& table) {
+    table.add(OpEnum::DO_DEPLOY, deployjob::deploy);
+}
+
+} // namespace kyt
