@@ -2,6 +2,7 @@
 
 #include "../core/confighandler.h"
 #include "../core/constants.h"
+#include "helpviewer.h"
 #include "logging.h"
 #include "startup.h"
 #include "utilities.h"
@@ -78,8 +79,10 @@ void GuiStartup::setMainWindowFactory(MainWindowFactory factory) {
 }
 
 std::unique_ptr<QCoreApplication> GuiStartup::createApplication(int& argc, char** argv) {
-    // Web views (reports, help) need shared GL contexts, set before the application exists.
+    // Web views (reports, help) need shared GL contexts and the help scheme, both set before
+    // the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_help_scheme();
     auto app = std::make_unique<KytApplication>(argc, argv);
     initGuiResources();
     return app;

@@ -73,8 +73,11 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
 
 void StartupDialog::connectButtons() {
     const bool offline = NETMODE == QLatin1String("offline");
-    if (offline)
+    if (offline) {
         gBoxMiddle->hide();
+        // Without the server column the panel needs only the width of the project column.
+        resize(qMax(440, minimumSizeHint().width()), height());
+    }
     for (const auto& [buttonName, actionName] : buttonActions()) {
         auto* button = findChild<QPushButton*>(buttonName);
         if (!button || actionName.isEmpty())
