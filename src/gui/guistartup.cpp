@@ -174,8 +174,10 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
         run.updateCheck();
     // 10. The result is not used: the exit code is EXITCODE.
     QCoreApplication::exec();
-    if (m_logDialog)
-        m_logDialog->close();
+    // Windows must go before the application object does; records logged during shut-down
+    // still reach the error stream and the file (the pane destinations skip a deleted pane).
+    delete m_splash;
+    delete m_logDialog;
 }
 
 // Until the main window controller registers its factory: an empty main window with the start

@@ -1,10 +1,13 @@
 // The GUI side of start-up: failures in event handlers keep the application running, the
 // workbench loads its GUI only in GUI mode, and a GUI run reaches the start dialog.
+#include "confighandler.h"
 #include "guistartup.h"
 #include "testsupport.h"
 
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -38,6 +41,8 @@ class TestGuiStartup : public QObject {
 private slots:
     void failureInEventHandlerKeepsRunning();
     void programIconHasAllSizes();
+    void noticeIsPlainModalBox();
+    void guiRunThroughRegisteredMainWindow();
     void consoleRunsNeverLoadTheGui_data();
     void consoleRunsNeverLoadTheGui();
     void guiRunShowsStartDialog();
@@ -73,6 +78,58 @@ void TestGuiStartup::programIconHasAllSizes() {
     }
     QVERIFY(!QPixmap(QStringLiteral(":/images/splash.png")).isNull());
     QVERIFY(!QImage(QStringLiteral(":/images/prog_icons/help/help.ico")).isNull());
+}
+
+void TestGuiStartup::noticeIsPlainModalBox() {
+    GuiStartup seam;
+    QString shown;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            modal = box->isModal();
+            box->accept();
+        }
+    });
+    seam.showNotice(QStringLiteral("An unhandled exception occurred. Please report the problem"));
+    QCOMPARE(shown, QStringLiteral("An unhandled exception occurred. Please report the problem"));
+    QVERIFY(modal);
+}
+
+void TestGuiStartup::guiRunThroughRegisteredMainWindow() {
+    test::TempHome home;
+    ConfigHandler cfg(home.configIni()); // defaults: language "System", no update check
+    auto seam = std::make_unique<GuiStartup>();
+    seam->createLogWindow(QStringLiteral("INFO"), LOG_INFO);
+    Logger::clearDestinations();
+    auto errorStream = std::make_shared<StderrDestination>(LOG_INFO);
+    Logger::addDestination(errorStream);
+    seam->attachLogDestinations(errorStream, nullptr);
+    QPointer<LogDialog> logDialog = seam->logDialog();
+    QVERIFY(logDialog);
+    QCOMPARE(Logger::destinations().size(), size_t(3)); // error stream + two panes
+
+    CommandLineArgs seen;
+    LogDialog* handedOver = nullptr;
+    GuiStartup::setMainWindowFactory([&](const CommandLineArgs& args, LogDialog* log) {
+        seen = args;
+        handedOver = log;
+        auto window = std::make_shared<QWidget>();
+        window->show();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return GuiRun{window, window.get(), {}};
+    });
+    CommandLineArgs args;
+    args.path = QStringLiteral("/tmp/pkg");
+    seam->runGui(args);
+    GuiStartup::setMainWindowFactory({});
+    QVERIFY(handedOver);
+    QCOMPARE(seen.path, args.path);
+    QVERIFY(qApp->property("prog_icon").value<QIcon>().availableSizes().size() == 8);
+    QVERIFY(!logDialog); // windows are gone before the application object
+    Logger::root().info(QStringLiteral("logged after the window is gone")); // must not crash
+    Logger::clearDestinations();
+    ConfigHandler::resetShared();
 }
 
 void TestGuiStartup::consoleRunsNeverLoadTheGui_data() {
