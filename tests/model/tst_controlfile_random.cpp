@@ -15,8 +15,7 @@ using namespace kyt;
 
 namespace {
 
-template <typename T>
-const T& pick(QRandomGenerator& rng, const QList<T>& list) {
+template <typename T> const T& pick(QRandomGenerator& rng, const QList<T>& list) {
     return list.at(static_cast<int>(rng.bounded(static_cast<quint32>(list.size()))));
 }
 
@@ -29,9 +28,29 @@ QByteArray randomBytes(QRandomGenerator& rng, int max) {
 
 // Text of the characters that matter to the reader, valid UTF-8.
 QByteArray randomText(QRandomGenerator& rng, int max) {
-    static const QList<QByteArray> pieces = {" ", "\t", "\r", ":", "[", "]", ";", "\"", "\\", "{", "}", ",",
-                                             "0", "9", "a", "Z", "-", ".", QByteArray(1, '\0'), "\xc3\xa9",
-                                             "\xe2\x82\xac", "\xf0\x9f\x98\x80", "urgency="};
+    static const QList<QByteArray> pieces = {" ",
+                                             "\t",
+                                             "\r",
+                                             ":",
+                                             "[",
+                                             "]",
+                                             ";",
+                                             "\"",
+                                             "\\",
+                                             "{",
+                                             "}",
+                                             ",",
+                                             "0",
+                                             "9",
+                                             "a",
+                                             "Z",
+                                             "-",
+                                             ".",
+                                             QByteArray(1, '\0'),
+                                             "\xc3\xa9",
+                                             "\xe2\x82\xac",
+                                             "\xf0\x9f\x98\x80",
+                                             "urgency="};
     QByteArray out;
     const int n = static_cast<int>(rng.bounded(static_cast<quint32>(max + 1)));
     for (int i = 0; i < n; ++i)
@@ -40,18 +59,67 @@ QByteArray randomText(QRandomGenerator& rng, int max) {
 }
 
 QByteArray generated(QRandomGenerator& rng) {
-    static const QList<QByteArray> headers = {"[Package]", "[product]",  "[ProductDependency]", "[PRODUCTPROPERTY]",
-                                              "[Changelog]", "[Other]", "[", " [Product]\t"};
-    static const QList<QByteArray> keys = {
-        "version", "depends", "incremental", "type", "id", "name", "description", "advice", "priority",
-        "licenseRequired", "productClasses", "setupScript", "customScript", "userLoginScript", "action",
-        "requiredProduct", "requiredAction", "requiredStatus", "requirementType", "multivalue", "editable", "values",
-        "default", "Custom", "id ", "", " NAME"};
-    static const QList<QByteArray> values = {"", "1", "2.corr3corr", "localboot", "netboot", "server", "unicode", "bool",
-                                             "True", "False", "true", "setup", "installed", "before", "-5", "101",
-                                             "x.veskscript", "a.txt", "[\"a\", \"b\"]", "[]", "[1]", "\"t\"", "{",
-                                             "urgency=low", "p (1.0-1) stable; urgency=low", " * text",
-                                             "\xc3\xa9", "\r", ":", "[\"\\u00e9\\n\"]", "99999999999999999999"};
+    static const QList<QByteArray> headers = {
+        "[Package]", "[product]", "[ProductDependency]", "[PRODUCTPROPERTY]", "[Changelog]",
+        "[Other]",   "[",         " [Product]\t"};
+    static const QList<QByteArray> keys = {"version",
+                                           "depends",
+                                           "incremental",
+                                           "type",
+                                           "id",
+                                           "name",
+                                           "description",
+                                           "advice",
+                                           "priority",
+                                           "licenseRequired",
+                                           "productClasses",
+                                           "setupScript",
+                                           "customScript",
+                                           "userLoginScript",
+                                           "action",
+                                           "requiredProduct",
+                                           "requiredAction",
+                                           "requiredStatus",
+                                           "requirementType",
+                                           "multivalue",
+                                           "editable",
+                                           "values",
+                                           "default",
+                                           "Custom",
+                                           "id ",
+                                           "",
+                                           " NAME"};
+    static const QList<QByteArray> values = {"",
+                                             "1",
+                                             "2.corr3corr",
+                                             "localboot",
+                                             "netboot",
+                                             "server",
+                                             "unicode",
+                                             "bool",
+                                             "True",
+                                             "False",
+                                             "true",
+                                             "setup",
+                                             "installed",
+                                             "before",
+                                             "-5",
+                                             "101",
+                                             "x.veskscript",
+                                             "a.txt",
+                                             "[\"a\", \"b\"]",
+                                             "[]",
+                                             "[1]",
+                                             "\"t\"",
+                                             "{",
+                                             "urgency=low",
+                                             "p (1.0-1) stable; urgency=low",
+                                             " * text",
+                                             "\xc3\xa9",
+                                             "\r",
+                                             ":",
+                                             "[\"\\u00e9\\n\"]",
+                                             "99999999999999999999"};
     QByteArray out;
     if (rng.bounded(20) == 0)
         out += "\xef\xbb\xbf";
@@ -117,7 +185,8 @@ private slots:
         const QString dir = test::testData(QStringLiteral("model/rewrite"));
         for (const QString& name : QDir(dir).entryList(QDir::Files))
             fixtures << QByteArray(test::readFile(QDir(dir).filePath(name)).toUtf8());
-        fixtures << QByteArray(test::readFile(test::testData(QStringLiteral("model/example_control"))).toUtf8());
+        fixtures << QByteArray(
+            test::readFile(test::testData(QStringLiteral("model/example_control"))).toUtf8());
         QVERIFY(fixtures.size() >= 2);
 
         int loaded = 0, refused = 0, undecodable = 0, runs = 0;
@@ -141,7 +210,8 @@ private slots:
                 ++refused;
             }
         }
-        qInfo("%d inputs: %d loaded, %d refused by a field, %d not UTF-8", runs, loaded, refused, undecodable);
+        qInfo("%d inputs: %d loaded, %d refused by a field, %d not UTF-8", runs, loaded, refused,
+              undecodable);
         QVERIFY(runs >= 500);
         QVERIFY(loaded > 0 && refused > 0 && undecodable > 0);
     }
