@@ -49,6 +49,11 @@ GuiStartup::MainWindowFactory& registeredFactory() {
 KytApplication::KytApplication(int& argc, char** argv)
     : QApplication(argc, argv) {}
 
+KytApplication::~KytApplication() {
+    for (const QPointer<QWidget>& window : qAsConst(m_windows))
+        delete window.data();
+}
+
 bool KytApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
@@ -92,6 +97,8 @@ void GuiStartup::showSplash() {
     const QPixmap picture(QStringLiteral(":/images/splash.png"));
     m_splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
     m_splash->setMask(picture.mask());
+    if (auto* app = qobject_cast<KytApplication*>(QCoreApplication::instance()))
+        app->deleteWithApplication(m_splash);
     m_splash->show();
     QCoreApplication::processEvents();
 }
@@ -104,6 +111,9 @@ void GuiStartup::closeSplash() {
 void GuiStartup::createLogWindow(const QString& levelName, int threshold) {
     QObject* startup = qApp ? qApp->property("main").value<QObject*>() : nullptr;
     m_logDialog = new LogDialog(nullptr, startup, levelName, threshold);
+    // A start-up failure ends the run before runGui: the window still goes with the application.
+    if (auto* app = qobject_cast<KytApplication*>(QCoreApplication::instance()))
+        app->deleteWithApplication(m_logDialog);
 }
 
 void GuiStartup::attachLogDestinations(const std::shared_ptr<LogDestination>& stderrDestination,

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QSplashScreen>
 
@@ -21,13 +22,18 @@ class KytApplication : public QApplication {
     Q_OBJECT
 public:
     KytApplication(int& argc, char** argv);
+    ~KytApplication() override;
     void setFailureHandler(std::function<void(std::exception_ptr)> handler) {
         m_failureHandler = std::move(handler);
     }
     bool notify(QObject* receiver, QEvent* event) override;
+    // A window without parent that must not outlive the application object (widgets cannot
+    // be destroyed once it is gone); deleted first thing in the destructor if still there.
+    void deleteWithApplication(QWidget* window) { m_windows.append(window); }
 
 private:
     std::function<void(std::exception_ptr)> m_failureHandler;
+    QList<QPointer<QWidget>> m_windows;
 };
 
 // What the window side hands back when it has taken the GUI run (the main window controller).
