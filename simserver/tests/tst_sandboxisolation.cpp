@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -354,6 +355,8 @@ void TestSandboxIsolation::twoSandboxesDoNotCollide() {
 
 void TestSandboxIsolation::networkNamespace() {
     // --netns: an address the workbench does not take for this machine; port 22.
+    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+        QSKIP("--netns needs ip (iproute2)");
     SandboxFixture::Options options;
     options.networkNamespace = true;
     QString runId;
