@@ -1,0 +1,333 @@
+// The at jobs end to end against the simulated vesk server's real atd: jobs created in
+// queue D with the right texts and moments, listed, deleted one by one and all at once.
+#include "jobsandbox.h"
+
+#include "constants.h"
+#include "processing/atjobs.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace kyt;
+
+namespace {
+
+const QString kOffice = QStringLiteral("demo-office");
+const QString kRuntime = QStringLiteral("demo-runtime");
+const QString kPc1 = QStringLiteral("pc-001.sandbox.test");
+const QString kPc2 = QStringLiteral("pc-002.sandbox.test");
+
+struct QueuedJob {
+    QString id;
+    QString when; // "12 Dec 2999 23:50:00"
+    QString command;
+};
+
+// "12 Dec 2999" and "23:50:00" of a moment yyyyMMddhhmm, as atq prints them.
+QStringList atqMoment(const QString& moment) {
+    const QDateTime t = QDateTime::fromString(moment, QStringLiteral("yyyyMMddhhmm"));
+    return {QString::number(t.date().day()) + QLatin1Char(' ') +
+                QLocale::c().toString(t, QStringLiteral("MMM yyyy")),
+            t.toString(QStringLiteral("hh:mm:ss"))};
+}
+
+} // namespace
+
+class TestAtJobs : public QObject {
+    Q_OBJECT
+
+    test::JobSandbox m_env;
+
+    sim::SandboxFixture& sb() { return m_env.sb(); }
+    JobResult run(OpEnum action, const JobOptions& o = JobOptions()) { return m_env.run(action, o); }
+
+    // The sandbox user's jobs in queue D, by id, with their command as at stores it.
+    QVector<QueuedJob> queue() {
+        QVector<QueuedJob> jobs;
+        const sim::SandboxRun q = sb().ssh(QStringLiteral("atq -q D"));
+        for (const QString& line : q.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            QueuedJob j;
+            j.id = f.at(0);
+            j.when = f.at(3) + QLatin1Char(' ') + f.at(2) + QLatin1Char(' ') + f.at(5) + QLatin1Char(' ') +
+                     f.at(4);
+            j.command = commandOf(j.id);
+            jobs << j;
+        }
+        std::sort(jobs.begin(), jobs.end(),
+                  [](const QueuedJob& a, const QueuedJob& b) { return a.id.toInt() < b.id.toInt(); });
+        return jobs;
+    }
+
+    // The command line of a job: the last line of its script.
+    QString commandOf(const QString& id) {
+        const QStringList lines = sb().ssh(QStringLiteral("at -q D -c ") + id)
+                                      .outText()
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+
+    void addForeignJob(const QString& command) {
+        const sim::SandboxRun r =
+            sb().ssh(QStringLiteral("echo %1 | at -q D -t 299912312359").arg(shell_quote(command)));
+        QVERIFY2(r.ok(), r.err.constData());
+    }
+
+    void clearQueue() {
+        sb().ssh(QStringLiteral("atrm $(atq -q D | cut -f 1) 2>/dev/null"));
+        QCOMPARE(queue().size(), 0);
+    }
+
+    static JobOptions createOptions(const QStringList& clients, const QStringList& products, bool wol,
+                                    bool onDemand, const QString& date = QStringLiteral("29991213"),
+                                    const QString& time = QStringLiteral("0005")) {
+        JobOptions o;
+        o.clients = clients;
+        o.products = products;
+        o.ataction = QStringLiteral("update");
+        o.dateVal = date;
+        o.timeVal = time;
+        o.wol = wol;
+        o.on_demand = onDemand;
+        return o;
+    }
+
+    QString newLog(const QString& before) { return m_env.logText().mid(before.size()); }
+
+private slots:
+    void initTestCase() {
+        test::JobSandbox::skipUnlessSupported();
+        QString why;
+        QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
+    }
+    void cleanupTestCase() { m_env.stop(); }
+    void init() {
+        m_env.setMode(false);
+        m_env.cfg().set_wol_lead_time(QStringLiteral("15"));
+    }
+
+    // Two clients, two products, wake-up and on-demand: twelve jobs in queue D, in the
+    // order wake-up, action, on-demand per pair, the wake-up 15 minutes earlier (before
+    // midnight); the listing gives them all with their fields.
+    void createAndList() {
+        clearQueue();
+        JobResult r =
+            run(OpEnum::DO_CREATEJOBS, createOptions({kPc1, kPc2}, {kOffice, kRuntime}, true, true));
+        QCOMPARE(r.ret, int(RET_OK));
+
+        const QStringList wake = atqMoment(QStringLiteral("299912122350"));
+        const QStringList action = atqMoment(QStringLiteral("299912130005"));
+        QVector<QStringList> expected; // command, date, time
+        for (const QString& c : {kPc1, kPc2}) {
+            for (const QString& p : {kOffice, kRuntime}) {
+                expected << (QStringList{KYT_METHOD_WOL + QLatin1Char(' ') + c} + wake)
+                         << (QStringList{KYT_METHOD_PRODUCTACTION +
+                                         QStringLiteral(" %1 %2 update").arg(p, c)} +
+                             action)
+                         << (QStringList{KYT_METHOD_ONDEMAND + QLatin1Char(' ') + c} + action);
+            }
+        }
+        const QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 12);
+        for (int i = 0; i < jobs.size(); ++i) {
+            QCOMPARE(jobs.at(i).command, expected.at(i).at(0));
+            QCOMPARE(jobs.at(i).when, expected.at(i).at(1) + QLatin1Char(' ') + expected.at(i).at(2));
+        }
+
+        r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        TextRows rows = std::get<TextRows>(r.data);
+        std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+            return a.at(5).toInt() < b.at(5).toInt();
+        });
+        QCOMPARE(rows.size(), 12);
+        for (int i = 0; i < rows.size(); ++i) {
+            const int pair = i / 3;
+            const QString client = pair < 2 ? kPc1 : kPc2;
+            const QString product = pair % 2 == 0 ? kOffice : kRuntime;
+            const QStringList fields[] = {{client, QString(), QStringLiteral("wol")},
+                                          {client, product, QStringLiteral("update")},
+                                          {client, QString(), QStringLiteral("on_demand")}};
+            const QStringList want =
+                fields[i % 3] + expected.at(i).mid(1) + QStringList{jobs.at(i).id, sb().user()};
+            QCOMPARE(rows.at(i), want);
+        }
+    }
+
+    // A job of the queue that is no workbench call is listed as "N/A" beside the others;
+    // one without any vesk-admin line leaves the listing unreadable: nothing is listed.
+    void foreignJobs() {
+        const JobResult before = run(OpEnum::DO_GETATJOBS);
+        const TextRows own = std::get<TextRows>(before.data);
+        QVERIFY(!own.isEmpty());
+        addForeignJob(QStringLiteral("vesk-admin -d method host_delete a b c"));
+        JobResult r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        TextRows rows = std::get<TextRows>(r.data);
+        QCOMPARE(rows.size(), own.size() + 1);
+        int foreign = 0;
+        for (const QStringList& row : rows) {
+            if (row.at(0) == QLatin1String("N/A")) {
+                ++foreign;
+                QCOMPARE(row.mid(1, 4),
+                         (QStringList{QStringLiteral("N/A"),
+                                      QStringLiteral("vesk-admin -d method host_delete a b c")} +
+                          atqMoment(QStringLiteral("299912312359"))));
+            } else {
+                QVERIFY(own.contains(row));
+            }
+        }
+        QCOMPARE(foreign, 1);
+
+        addForeignJob(QStringLiteral("echo hello"));
+        r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(std::get<TextRows>(r.data), TextRows());
+        const QString last = queue().last().id;
+        sb().ssh(QStringLiteral("atrm ") + last);
+    }
+
+    void deleteSelected() {
+        const QVector<QueuedJob> jobs = queue();
+        QVERIFY(jobs.size() >= 4);
+        JobOptions o;
+        o.joblist = QStringList{jobs.at(1).id, jobs.at(3).id};
+        const JobResult r = run(OpEnum::DO_DELETEJOBS, o);
+        QCOMPARE(r.ret, int(RET_OK));
+        QStringList left;
+        for (const QueuedJob& j : queue())
+            left << j.id;
+        QCOMPARE(left.size(), jobs.size() - 2);
+        QVERIFY(!left.contains(jobs.at(1).id));
+        QVERIFY(!left.contains(jobs.at(3).id));
+        QVERIFY(left.contains(jobs.at(0).id));
+        QVERIFY(left.contains(jobs.at(2).id));
+    }
+
+    // Every job of queue D goes; the empty queue lists nothing and needs no detail command.
+    void deleteAll() {
+        QVERIFY(!queue().isEmpty());
+        JobResult r = run(OpEnum::DO_DELETEALLJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        QCOMPARE(queue().size(), 0);
+        const QString log = m_env.logText();
+        r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        QCOMPARE(std::get<TextRows>(r.data), TextRows());
+        QVERIFY(newLog(log).contains(QLatin1String("Trying to execute command: atq -q D")));
+        QVERIFY(!newLog(log).contains(QLatin1String("xargs")));
+    }
+
+    // A lead time that is no whole number wakes the client at the action's moment.
+    void leadTimeNotANumber() {
+        m_env.cfg().set_wol_lead_time(QStringLiteral("abc"));
+        const JobResult r =
+            run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, false,
+                                                     QStringLiteral("29991224"), QStringLiteral("1800")));
+        QCOMPARE(r.ret, int(RET_OK));
+        const QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 2);
+        const QStringList when = atqMoment(QStringLiteral("299912241800"));
+        QCOMPARE(jobs.at(0).when, when.join(QLatin1Char(' ')));
+        QCOMPARE(jobs.at(1).when, when.join(QLatin1Char(' ')));
+        QCOMPARE(jobs.at(0).command, KYT_METHOD_WOL + QLatin1Char(' ') + kPc1);
+        clearQueue();
+    }
+
+    // Ids with quotes, ";" and "$()" are stored literally: run, the job's command hands them
+    // to vesk-admin as single arguments, and nothing else runs.
+    void hostileIds() {
+        const QString client = QStringLiteral("pc'1;touch /tmp/pwned-a $(touch /tmp/pwned-b)");
+        const QString product = QStringLiteral("p`touch /tmp/pwned-c`\"x");
+        JobOptions o = createOptions({client}, {product}, false, true);
+        o.ataction = QStringLiteral("setup; touch /tmp/pwned-d");
+        const JobResult r = run(OpEnum::DO_CREATEJOBS, o);
+        QCOMPARE(r.ret, int(RET_OK));
+        const QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(0).command, KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + shell_quote(product) +
+                                         QLatin1Char(' ') + shell_quote(client) + QLatin1Char(' ') +
+                                         shell_quote(*o.ataction));
+        QCOMPARE(jobs.at(1).command, KYT_METHOD_ONDEMAND + QLatin1Char(' ') + shell_quote(client));
+
+        // Run the stored command lines the way atd would.
+        sb().clearCalls();
+        for (const QueuedJob& j : jobs)
+            sb().shell(j.command, {}, true);
+        const QJsonArray calls = sb().calls(QStringLiteral("vesk-admin"));
+        QCOMPARE(calls.size(), 2);
+        const auto args = [&calls](int i) {
+            QStringList out;
+            for (const QJsonValue& v : calls.at(i).toObject().value(QStringLiteral("args")).toArray())
+                out << v.toString();
+            return out;
+        };
+        QCOMPARE(args(0), (QStringList{QStringLiteral("-d"), QStringLiteral("method"),
+                                       QStringLiteral("setProductActionRequestWithDependencies"), product,
+                                       client, *o.ataction}));
+        QCOMPARE(args(1),
+                 (QStringList{QStringLiteral("-d"), QStringLiteral("method"),
+                              QStringLiteral("hostControl_fireEvent"), QStringLiteral("on_demand"), client}));
+        for (const char* f : {"/tmp/pwned-a", "/tmp/pwned-b", "/tmp/pwned-c", "/tmp/pwned-d"})
+            QVERIFY2(!QFileInfo::exists(sb().hostPath(QLatin1String(f))), f);
+
+        // Deleting by a hostile id removes nothing and runs nothing.
+        JobOptions d;
+        d.joblist = QStringList{jobs.at(0).id + QStringLiteral(";touch /tmp/pwned-e")};
+        QCOMPARE(run(OpEnum::DO_DELETEJOBS, d).ret, int(RET_OK));
+        QCOMPARE(queue().size(), 2);
+        QVERIFY(!QFileInfo::exists(sb().hostPath(QStringLiteral("/tmp/pwned-e"))));
+        clearQueue();
+    }
+
+    // A script file of an earlier job that cannot be replaced is never run; a moment that
+    // is no date and time copies nothing.
+    void refusals() {
+        clearQueue();
+        QVERIFY(
+            sb()
+                .shell(QStringLiteral(
+                    "rm -f /tmp/atjob.lst && printf 'touch /tmp/stale-ran\\n' > /tmp/atjob.lst && chmod 644 "
+                    "/tmp/atjob.lst"))
+                .ok());
+        JobResult r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, false, false));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(toString(r.rettype), toString(MsgEnum::MS_ERR));
+        QCOMPARE(r.retmsg,
+                 QStringLiteral("The job script could not be written to the server. See Log for details."));
+        JobOptions d;
+        d.joblist = QStringList{QStringLiteral("1")};
+        QCOMPARE(run(OpEnum::DO_DELETEJOBS, d).ret, int(RET_SSHCMDERR));
+        QVERIFY(!QFileInfo::exists(sb().hostPath(QStringLiteral("/tmp/stale-ran"))));
+        QCOMPARE(queue().size(), 0);
+        QVERIFY(sb().shell(QStringLiteral("rm -f /tmp/atjob.lst")).ok());
+
+        const QString log = m_env.logText();
+        r = run(OpEnum::DO_CREATEJOBS,
+                createOptions({kPc1}, {kOffice}, true, false, QStringLiteral("29990230")));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(r.retmsg, QStringLiteral("Invalid date or time for the jobs. See Log for details."));
+        QVERIFY(!newLog(log).contains(QLatin1String("Copying file")));
+        QCOMPARE(queue().size(), 0);
+    }
+
+    // The same round trip in the local shell, when the server is this machine.
+    void localShell() {
+        clearQueue();
+        m_env.setMode(true);
+        JobResult r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc2}, {kRuntime}, false, false));
+        QCOMPARE(r.ret, int(RET_OK));
+        r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        const TextRows rows = std::get<TextRows>(r.data);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().mid(0, 5), (QStringList{kPc2, kRuntime, QStringLiteral("update")} +
+                                          atqMoment(QStringLiteral("299912130005"))));
+        QCOMPARE(run(OpEnum::DO_DELETEALLJOBS).ret, int(RET_OK));
+        r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(std::get<TextRows>(r.data), TextRows());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtJobs)
+#include "tst_atjobs.moc"

@@ -1,0 +1,384 @@
+// What the query, depot, deploy and at jobs send and how they read the answers, without
+// a server: exact command and script texts, quoting of hostile values, and parsers that
+// give all or nothing.
+#include "constants.h"
+#include "processing/atjobs.h"
+#include "processing/deployjob.h"
+#include "processing/depotjobs.h"
+#include "processing/queryjobs.h"
+#include "processing/veskprocessing.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace kyt;
+
+namespace {
+
+// What a POSIX shell makes of a text: its words, each ended by a unit separator.
+QStringList shellWords(const QString& text) {
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\037' ") + text});
+    p.waitForFinished();
+    QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(0x1f));
+    words.removeLast();
+    return words;
+}
+
+} // namespace
+
+class TestJobTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- queries --------------------------------------------------------------------
+
+    void jsonLists_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("objects"); // -1: no data at all
+        QTest::addColumn<int>("texts");
+        QTest::newRow("objects") << QStringLiteral("[{\"id\":\"a\"},{\"id\":\"b\"}]\n") << 2 << -1;
+        QTest::newRow("texts") << QStringLiteral("[\"a;b;c;d;e\"]") << -1 << 1;
+        QTest::newRow("empty array") << QStringLiteral("[]") << 0 << 0;
+        QTest::newRow("one bad element") << QStringLiteral("[{\"id\":\"a\"},\"x\"]") << -1 << -1;
+        QTest::newRow("an object") << QStringLiteral("{\"id\":\"a\"}") << -1 << -1;
+        QTest::newRow("error text") << QStringLiteral("ERROR: Backend unavailable") << -1 << -1;
+        QTest::newRow("cut off") << QStringLiteral("[{\"id\":\"a\"},{\"id\"") << -1 << -1;
+        QTest::newRow("no output") << QString() << -1 << -1;
+    }
+    void jsonLists() {
+        QFETCH(QString, output);
+        QFETCH(int, objects);
+        QFETCH(int, texts);
+        const auto o = queryjobs::parseJsonObjects(output);
+        const auto t = queryjobs::parseJsonTexts(output);
+        QCOMPARE(o ? o->size() : -1, objects);
+        QCOMPARE(t ? t->size() : -1, texts);
+    }
+
+    // The filter reaches the tool cut at its blanks, the single quotes kept.
+    void lockedProductsCommand() {
+        const QString prefix = QStringLiteral("vesk-admin -d method  productOnDepot_getObjects '[]' ");
+        QCOMPARE(queryjobs::lockedProductsCommand(QStringLiteral("ALL")),
+                 prefix + QStringLiteral("'{\"locked\": true}'"));
+        QCOMPARE(queryjobs::lockedProductsCommand(QStringLiteral("depot1.test")),
+                 prefix + QStringLiteral("'{\"locked\": true, \"depotId\":\"depot1.test\"}'"));
+        QCOMPARE(VeskProcessing::splitCommand(queryjobs::lockedProductsCommand(QStringLiteral("d1"))).mid(4),
+                 (QStringList{QStringLiteral("'[]'"), QStringLiteral("'{\"locked\":"),
+                              QStringLiteral("true,"), QStringLiteral("\"depotId\":\"d1\"}'")}));
+    }
+
+    void repoContent_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("with checksum")
+            << QStringLiteral("0cc175b9c0f1b6a831c399e269772661-@MD5@-prod_1.0-2.vesk")
+            << QStringLiteral("prod;0cc175b9c0f1b6a831c399e269772661;1.0;2") << false;
+        QTest::newRow("without checksum")
+            << QStringLiteral("-@MD5@-prod_1.0-2.vesk")
+            << QStringLiteral("prod;Error  / MD5 file unaccessible;1.0;2") << true;
+        QTest::newRow("two version pieces missing")
+            << QStringLiteral("abc-@MD5@-prod_1.0.vesk")
+            << QStringLiteral("prod;Error incorrect version data;(unavail);(unavail)") << true;
+        QTest::newRow("three version pieces")
+            << QStringLiteral("abc-@MD5@-prod_1.0-2-3.vesk")
+            << QStringLiteral("prod;Error incorrect version data;1.0;2") << true;
+        QTest::newRow("both faults")
+            << QStringLiteral("-@MD5@-prod_1.0.vesk")
+            << QStringLiteral("prod;Error  / MD5 file unaccessibleincorrect version data;(unavail);(unavail)")
+            << true;
+        QTest::newRow("underscore in the product")
+            << QStringLiteral("abc-@MD5@-my_prod_2.0-3.vesk") << QStringLiteral("my_prod;abc;2.0;3") << false;
+    }
+    void repoContent() {
+        QFETCH(QString, line);
+        QFETCH(QString, entry);
+        QFETCH(bool, warned);
+        const queryjobs::RepoContent c = queryjobs::parseRepoContent(line + QLatin1Char('\n'));
+        QVERIFY(c.ok);
+        QCOMPARE(c.entries, QStringList{entry});
+        QCOMPARE(c.warned, warned);
+        QCOMPARE(c.errorLines.isEmpty(), !warned);
+    }
+
+    // One unreadable line empties the whole listing; an empty repository is no fault.
+    void repoContentAllOrNothing() {
+        const QString good = QStringLiteral("abc-@MD5@-prod_1.0-2.vesk\n");
+        queryjobs::RepoContent c =
+            queryjobs::parseRepoContent(good + QStringLiteral("no marker here\n") + good);
+        QVERIFY(!c.ok);
+        QVERIFY(c.entries.isEmpty());
+        QCOMPARE(c.failedLine, QStringLiteral("no marker here"));
+        c = queryjobs::parseRepoContent(good + QStringLiteral("abc-@MD5@-nounderscore.vesk\n"));
+        QVERIFY(!c.ok);
+        QVERIFY(c.entries.isEmpty());
+        c = queryjobs::parseRepoContent(QString());
+        QVERIFY(c.ok);
+        QVERIFY(c.entries.isEmpty());
+        QVERIFY(!c.warned);
+        const QStringList errors =
+            queryjobs::parseRepoContent(QStringLiteral("-@MD5@-p_1.0.vesk\n")).errorLines;
+        QCOMPARE(errors,
+                 (QStringList{QStringLiteral("Error while accessing MD5 file for file: p_1.0.vesk"),
+                              QStringLiteral("You have to generate MD5 file or set rights on repository "
+                                             "folder.p_1.0.vesk"),
+                              QStringLiteral("Error in package filename: p_1.0.vesk"),
+                              QStringLiteral("Version numbering scheme is wrong.p_1.0.vesk")}));
+    }
+
+    // ---- depot operations ------------------------------------------------------------
+
+    // The filter is one JSON text with the ids as JSON string contents, and one shell word.
+    void unlockCommand() {
+        QCOMPARE(
+            depotjobs::unlockCommand(QStringLiteral("prod"), QStringLiteral("depot1")),
+            QStringLiteral("vesk-admin -d method  productOnDepot_getObjects '[]' "
+                           "'{\"productId\":\"prod\", \"depotId\":\"depot1\"}'"
+                           " | sed  -e 's/\"locked\": true/\"locked\": false/' > /tmp/update_objects.json"));
+        const QString hostile = QStringLiteral("it's \"x\"\\ $(touch /tmp/p);`id`");
+        const QString cmd = depotjobs::unlockCommand(hostile, QStringLiteral("d1"));
+        const QString filterPart = cmd.left(cmd.indexOf(KYT_METHOD_UNLOCKPRODUCTS));
+        const QStringList words = shellWords(filterPart);
+        QCOMPARE(words.size(), 6);
+        QCOMPARE(words.at(4), QStringLiteral("[]"));
+        QJsonParseError e{};
+        const QJsonObject filter = QJsonDocument::fromJson(words.at(5).toUtf8(), &e).object();
+        QCOMPARE(e.error, QJsonParseError::NoError);
+        QCOMPARE(filter.value(QStringLiteral("productId")).toString(), hostile);
+        QCOMPARE(filter.value(QStringLiteral("depotId")).toString(), QStringLiteral("d1"));
+    }
+
+    void packageStems_data() {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << QStringLiteral("demo-office_1.0-2") << true;
+        QTest::newRow("dots and underscores") << QStringLiteral("my_prod.x_1.0.1-2.corr1") << true;
+        QTest::newRow("wildcard") << QStringLiteral("*") << false;
+        QTest::newRow("question mark") << QStringLiteral("demo_1.?-1") << false;
+        QTest::newRow("slash") << QStringLiteral("../../etc/x") << false;
+        QTest::newRow("blank") << QStringLiteral("a b") << false;
+        QTest::newRow("command") << QStringLiteral("x;rm") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void packageStems() {
+        QFETCH(QString, stem);
+        QFETCH(bool, ok);
+        QCOMPARE(depotjobs::isPackageStem(stem), ok);
+    }
+
+    void packetsCommand() {
+        QCOMPARE(depotjobs::packetsCommand({QStringLiteral("a_1-1"), QStringLiteral("b_2-1")},
+                                           QStringLiteral("X")),
+                 QStringLiteral("PACKETS='a_1-1 b_2-1'; X"));
+        QCOMPARE(depotjobs::packetsCommand({QStringLiteral("a_1-1")}, QStringLiteral("X")),
+                 QStringLiteral("PACKETS=a_1-1; X"));
+    }
+
+    // ---- deployment --------------------------------------------------------------------
+
+    void deployCommand_data() {
+        QTest::addColumn<bool>("fqdn");
+        QTest::addColumn<bool>("noping");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("post");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("nothing") << false << false << false << QString() << QStringLiteral(" -v ");
+        QTest::newRow("all flags, start") << true << true << true << QStringLiteral("startclient")
+                                          << QStringLiteral(" -c  -x  -S  -v  -o ");
+        QTest::newRow("reboot") << false << true << false << QStringLiteral("reboot")
+                                << QStringLiteral(" -x  -v  -r ");
+        QTest::newRow("shutdown") << true << false << false << QStringLiteral("shutdown")
+                                  << QStringLiteral(" -c  -v  -s ");
+    }
+    void deployCommand() {
+        QFETCH(bool, fqdn);
+        QFETCH(bool, noping);
+        QFETCH(bool, skip);
+        QFETCH(QString, post);
+        QFETCH(QString, tail);
+        DeployOptions o;
+        o.user = QStringLiteral("Administrator");
+        o.pass = QStringLiteral("se cret'1");
+        o.usefqdn = fqdn;
+        o.ignoreping = noping;
+        o.skipexisting = skip;
+        o.post_action = post;
+        QCOMPARE(
+            deployjob::deployCommand(o),
+            QStringLiteral("/var/lib/vesk/depot/vesk-client-agent/vesk-deploy-client-agent -u Administrator "
+                           "-p 'se cret'\\''1'") +
+                tail);
+    }
+
+    void deployScript() {
+        DeployOptions o;
+        o.user = QStringLiteral("Administrator");
+        o.pass = QStringLiteral("pw$1");
+        const QString deploy = QStringLiteral(
+            "/var/lib/vesk/depot/vesk-client-agent/vesk-deploy-client-agent -u Administrator -p 'pw$1' -v ");
+        const QStringList clients{QStringLiteral("pc1.test"), QStringLiteral("pc 2")};
+        QCOMPARE(deployjob::deployScript(clients, o),
+                 deploy + QStringLiteral(" pc1.test\n") + deploy + QStringLiteral(" 'pc 2'\n"));
+        o.pre_action = QStringLiteral("net use x: \\\\srv\\share");
+        const QString winexe =
+            QStringLiteral("cat </dev/null | winexe --debug-stderr --user Administrator --password 'pw$1' ");
+        QCOMPARE(deployjob::deployScript(clients, o),
+                 QStringLiteral("\n") + winexe +
+                     QStringLiteral("//pc1.test 'cmd /c net use x: \\\\srv\\share'\n") +
+                     QStringLiteral("sleep 5\n") + deploy + QStringLiteral(" pc1.test\n") +
+                     QStringLiteral("\n") + winexe +
+                     QStringLiteral("'//pc 2' 'cmd /c net use x: \\\\srv\\share'\n") +
+                     QStringLiteral("sleep 5\n") + deploy + QStringLiteral(" 'pc 2'\n"));
+        QCOMPARE(deployjob::deployScript({}, o), QString());
+    }
+
+    // ---- at jobs ----------------------------------------------------------------------
+
+    void leadTime_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("wake");
+        QTest::newRow("15 minutes, midnight crossed")
+            << QStringLiteral("15") << QStringLiteral("20261213") << QStringLiteral("0005")
+            << QStringLiteral("202612122350");
+        QTest::newRow("new year crossed") << QStringLiteral("30") << QStringLiteral("30000101")
+                                          << QStringLiteral("0010") << QStringLiteral("299912312340");
+        QTest::newRow("same hour") << QStringLiteral(" 5 ") << QStringLiteral("29991230")
+                                   << QStringLiteral("2359") << QStringLiteral("299912302354");
+        QTest::newRow("not a number") << QStringLiteral("abc") << QStringLiteral("20261213")
+                                      << QStringLiteral("0005") << QStringLiteral("202612130005");
+        QTest::newRow("fraction") << QStringLiteral("2.5") << QStringLiteral("20261213")
+                                  << QStringLiteral("0005") << QStringLiteral("202612130005");
+    }
+    void leadTime() {
+        QFETCH(QString, setting);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, wake);
+        QCOMPARE(atjobs::wakeUpMoment(date, time, atjobs::leadMinutes(setting)),
+                 std::optional<QString>(wake));
+    }
+
+    // Two clients, two products, wake-up and on-demand: twelve lines, wake-up, action,
+    // on-demand for every pair.
+    void createScript() {
+        atjobs::CreateRequest r;
+        r.clients = QStringList{QStringLiteral("c1"), QStringLiteral("c2")};
+        r.products = QStringList{QStringLiteral("p1"), QStringLiteral("p2")};
+        r.action = QStringLiteral("update");
+        r.date = QStringLiteral("29991213");
+        r.time = QStringLiteral("0005");
+        r.wol = true;
+        r.onDemand = true;
+        r.leadMinutes = 15;
+        QStringList expected;
+        for (const QString& c : {QStringLiteral("c1"), QStringLiteral("c2")}) {
+            for (const QString& p : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+                expected << QStringLiteral(
+                                "echo 'vesk-admin -d method powerOnHost %1' | at -q D -t 299912122350")
+                                .arg(c)
+                         << QStringLiteral(
+                                "echo 'vesk-admin -d method setProductActionRequestWithDependencies %1 %2 "
+                                "update' | at -q D -t 299912130005")
+                                .arg(p, c)
+                         << QStringLiteral(
+                                "echo 'vesk-admin -d method hostControl_fireEvent '\\''on_demand'\\'' %1' | "
+                                "at -q D -t 299912130005")
+                                .arg(c);
+            }
+        }
+        QCOMPARE(atjobs::createScript(r),
+                 std::optional<QString>(expected.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+
+        r.wol = false;
+        r.onDemand = false;
+        r.clients = QStringList{QStringLiteral("c1")};
+        r.products = QStringList{QStringLiteral("p1")};
+        QCOMPARE(atjobs::createScript(r), std::optional<QString>(QStringLiteral(
+                                              "echo 'vesk-admin -d method "
+                                              "setProductActionRequestWithDependencies p1 c1 update' | at -q "
+                                              "D -t 299912130005\n")));
+        r.products.clear();
+        QCOMPARE(atjobs::createScript(r), std::optional<QString>(QString()));
+    }
+
+    void invalidMoments_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("day 32") << QStringLiteral("29991232") << QStringLiteral("1200");
+        QTest::newRow("hour 24") << QStringLiteral("29991230") << QStringLiteral("2400");
+        QTest::newRow("short time") << QStringLiteral("29991230") << QStringLiteral("930");
+        QTest::newRow("shell text") << QStringLiteral("29991230;id") << QStringLiteral("1200");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void invalidMoments() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        atjobs::CreateRequest r;
+        r.clients = QStringList{QStringLiteral("c1")};
+        r.products = QStringList{QStringLiteral("p1")};
+        r.date = date;
+        r.time = time;
+        QVERIFY(!atjobs::createScript(r));
+    }
+
+    // A hostile id is one literal word of the job text, and the job text one literal
+    // word of the echo.
+    void hostileIdsInJobText() {
+        const QString client = QStringLiteral("pc'1;touch /tmp/x $(id)`id`");
+        atjobs::CreateRequest r;
+        r.clients = QStringList{client};
+        r.products = QStringList{QStringLiteral("p;1")};
+        r.action = QStringLiteral("set up");
+        const QString line = atjobs::createScript(r)->trimmed();
+        const QString echoed = line.left(line.indexOf(QStringLiteral(" | at -q D -t ")));
+        const QStringList echoWords = shellWords(echoed.mid(5));
+        QCOMPARE(echoWords.size(), 1);
+        const QStringList jobWords = shellWords(echoWords.first());
+        QCOMPARE(jobWords,
+                 (QStringList{QStringLiteral("vesk-admin"), QStringLiteral("-d"), QStringLiteral("method"),
+                              QStringLiteral("setProductActionRequestWithDependencies"),
+                              QStringLiteral("p;1"), client, QStringLiteral("set up")}));
+        QCOMPARE(atjobs::deleteScript({QStringLiteral("12"), QStringLiteral("3;id")}),
+                 QStringLiteral("atrm 12\natrm '3;id'\n"));
+    }
+
+    void listing() {
+        const QString queue = QStringLiteral("7\tSat Dec 12 23:50:00 2999 D vesksim\n"
+                                             "8\tSun Dec 13 00:05:00 2999 D vesksim\n"
+                                             "9\tSun Dec 13 00:05:00 2999 = vesksim\n"
+                                             "10\tTue Dec 31 23:59:00 2999 D vesksim\n");
+        const QString detail =
+            QStringLiteral("vesk-admin -d method powerOnHost c1\n"
+                           "vesk-admin -d method setProductActionRequestWithDependencies p1 c1 setup\n"
+                           "vesk-admin -d method hostControl_fireEvent 'on_demand' c1\n"
+                           "vesk-admin -d method host_delete depot1 now\n");
+        const std::optional<TextRows> jobs = atjobs::parseQueue(queue);
+        QVERIFY(jobs);
+        const std::optional<TextRows> rows = atjobs::jobRows(*jobs, detail);
+        QVERIFY(rows);
+        const TextRows expected{
+            {QStringLiteral("c1"), QString(), QStringLiteral("wol"), QStringLiteral("12 Dec 2999"),
+             QStringLiteral("23:50:00"), QStringLiteral("7"), QStringLiteral("vesksim")},
+            {QStringLiteral("c1"), QStringLiteral("p1"), QStringLiteral("setup"),
+             QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("8"),
+             QStringLiteral("vesksim")},
+            {QStringLiteral("c1"), QString(), QStringLiteral("on_demand"), QStringLiteral("13 Dec 2999"),
+             QStringLiteral("00:05:00"), QStringLiteral("9"), QStringLiteral("vesksim")},
+            {QStringLiteral("N/A"), QStringLiteral("N/A"),
+             QStringLiteral("vesk-admin -d method host_delete depot1 now"), QStringLiteral("31 Dec 2999"),
+             QStringLiteral("23:59:00"), QStringLiteral("10"), QStringLiteral("vesksim")}};
+        QCOMPARE(*rows, expected);
+
+        // Anything that does not fit gives nothing.
+        QVERIFY(!atjobs::jobRows(*jobs, detail.section(QLatin1Char('\n'), 0, 2)));
+        QVERIFY(!atjobs::parseQueue(QStringLiteral("7\tSat Dec 12 23:50:00 2999 D\n")));
+        QVERIFY(!atjobs::parseQueue(QStringLiteral("x\tSat Dec 12 23:50:00 2999 D vesksim\n")));
+        QCOMPARE(atjobs::parseQueue(QString()), std::optional<TextRows>(TextRows()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJobTexts)
+#include "tst_jobtexts.moc"
