@@ -314,17 +314,20 @@ RunOutcome LocalRunner::run(const QStringList& argv, const std::optional<QString
             setNonBlocking(fd);
     }
 
-    std::vector<char> buffer(kReadChunk);
     bool exited = false;
     int status = 0;
     QElapsedTimer sinceExit;
     qsizetype written = 0;
     // Reads what is available; false when the stream has ended.
+    std::vector<char> buffer(kReadChunk);
+    // The collected output grows geometrically: large outputs are not copied over and over.
     const auto drain = [&](int fd, QByteArray& collected, const OutputSink& sink) {
         for (;;) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n > 0) {
-                collected.append(buffer.data(), n);
+                if (collected.capacity() - collected.size() < n)
+                    collected.reserve(std::max<qsizetype>(collected.capacity() * 2, collected.size() + n));
+                collected.append(buffer.data(), static_cast<int>(n));
                 if (sink)
                     sink(buffer.data(), n);
                 continue;

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kyt {
 
@@ -157,6 +158,35 @@ struct ErrorRow {
     const char* message;
 };
 
+// Terminal control codes removed. Output without any control character only needs the
+// line-feed clean-up of strip_ansi_codes, which is done here without its many passes
+// over the text (they dominate the cost of large outputs).
+QString cleanOutput(const QString& text) {
+    const auto special = [](QChar c) {
+        const ushort u = c.unicode();
+        return u == 0x1b || u == 0x9b || u == 0x07 || u == 0x08 || u == 0x0b;
+    };
+    if (std::any_of(text.cbegin(), text.cend(), special) || text.contains(QLatin1String("\\x1b")))
+        return Helper::strip_ansi_codes(text);
+    QString t = text;
+    if (t.contains(QLatin1String("\n\n"))) {
+        t.clear();
+        t.reserve(text.size());
+        bool lastWasLf = false;
+        for (const QChar c : text) {
+            const bool lf = c.unicode() == '\n';
+            if (!(lf && lastWasLf))
+                t.append(c);
+            lastWasLf = lf;
+        }
+    }
+    if (t.startsWith(QLatin1Char('\n')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t;
+}
+
 // Searched case-insensitively, in this order; every row that matches adds its message.
 const ErrorRow kErrorRows[] = {
     {QLatin1String("ERROR: 'ascii' codec can't encode character"),
@@ -260,6 +290,7 @@ VeskProcessing::VeskProcessing(ControlFileData* control, HostKeyPolicy hostkey_p
         m_sshpass = c->vesk_pass();
         m_sshkey = c->keyfilename();
         m_sshport = c->sshport();
+        updateMasks();
         // The stored passwords are masked in every job, whichever of them it uses.
         add_secret(c->vesk_pass());
         add_secret(c->root_pass());
@@ -278,6 +309,7 @@ void VeskProcessing::set_result(int ret, MsgEnum rettype, const QString& retmsg)
 void VeskProcessing::add_secret(const QString& password) {
     if (!password.isEmpty() && !m_secrets.contains(password))
         m_secrets.append(password);
+    updateMasks();
 }
 
 QString VeskProcessing::working_dir() const {
@@ -551,7 +583,7 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
     // Sized decoding: output may hold NUL bytes, which the QByteArray overload stops at.
     const QString out = QString::fromUtf8(outcome.stdoutData.constData(), outcome.stdoutData.size());
     const QString err = QString::fromUtf8(outcome.stderrData.constData(), outcome.stderrData.size());
-    const QString outClean = Helper::strip_ansi_codes(out);
+    const QString outClean = cleanOutput(out);
     const QStringList outLines = splitLines(outClean);
     if (!isQuiet(action) && logger().isEnabledFor(LOG_SSH)) {
         for (const QString& line : outLines)
@@ -560,7 +592,7 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
     logger().sshinfo(QStringLiteral("Return code from external command: ") +
                      QString::number(outcome.exitStatus));
 
-    const QStringList errLines = splitLines(Helper::strip_ansi_codes(err));
+    const QStringList errLines = splitLines(cleanOutput(err));
     if (action != OpEnum::DO_GETPRODUCTS) {
         const auto [found, message] =
             errLines.isEmpty() ? hasErrors(outLines, std::nullopt) : hasErrors(errLines, LOG_SSH);
@@ -576,6 +608,16 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
 
 std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
                                                    std::optional<int> info_logger) const {
+    struct FoldedRow {
+        QString search;
+        const char* message;
+    };
+    static const std::vector<FoldedRow> foldedRows = [] {
+        std::vector<FoldedRow> rows;
+        for (const ErrorRow& row : kErrorRows)
+            rows.push_back({QString(row.search).toCaseFolded(), row.message});
+        return rows;
+    }();
     bool found = false;
     QStringList messages;
     const auto add = [&messages](const QString& m) {
@@ -586,16 +628,19 @@ std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
         if (isBlank(raw))
             continue;
         const QString line = _obscurepass(raw);
-        for (const ErrorRow& row : kErrorRows) {
-            if (line.contains(row.search, Qt::CaseInsensitive)) {
+        // Compared case-folded on both sides: one folding per line instead of one
+        // case-insensitive search per row.
+        const QString folded = line.toCaseFolded();
+        for (const FoldedRow& row : foldedRows) {
+            if (folded.contains(row.search)) {
                 logger().error(line);
                 found = true;
                 add(tr_(row.message));
             }
         }
         // Any other "error" counts only as long as nothing more specific was found.
-        if (!found && line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) &&
-            !line.contains(QLatin1String("INFO: ADDING FILE"), Qt::CaseInsensitive)) {
+        if (!found && folded.contains(QLatin1String("error")) &&
+            !folded.contains(QLatin1String("info: adding file"))) {
             logger().error(line);
             found = true;
             add(tr_("Undefined error occurred. Check log."));
@@ -607,22 +652,28 @@ std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
 }
 
 QString VeskProcessing::_obscurepass(const QString& line) const {
-    QStringList secrets = m_secrets;
-    if (!m_sshpass.isEmpty() && !secrets.contains(m_sshpass))
-        secrets.append(m_sshpass);
-    // Longer ones first, so that a password containing another is masked whole.
-    std::sort(secrets.begin(), secrets.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString masked = line;
-    for (const QString& s : secrets)
-        masked.replace(s, QStringLiteral("***SECRET***"));
+    for (const QString& s : m_masks) {
+        if (masked.contains(s))
+            masked.replace(s, QStringLiteral("***SECRET***"));
+    }
     return masked;
+}
+
+void VeskProcessing::updateMasks() {
+    m_masks = m_secrets;
+    if (!m_sshpass.isEmpty() && !m_masks.contains(m_sshpass))
+        m_masks.append(m_sshpass);
+    // Longer ones first, so that a password containing another is masked whole.
+    std::sort(m_masks.begin(), m_masks.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
 void VeskProcessing::set_sshpass(const QString& pass) {
     // A password replaced for this job may still show up in what the server says.
     add_secret(m_sshpass);
     m_sshpass = pass;
+    updateMasks();
 }
 
 // ---- Copying files to the server ---------------------------------------------------------

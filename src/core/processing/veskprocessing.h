@@ -141,6 +141,7 @@ private:
     std::unique_ptr<CommandRunner> _shell_remote_with_password();
     SshConnectionParams sshParams() const;
     bool copyDevice(QIODevice& source, const QString& localName, const QString& remotefile, int mode);
+    void updateMasks();
 
     ControlFileData* m_control;
     HostKeyPolicy m_hostkey_policy;
@@ -153,6 +154,7 @@ private:
     QString m_sshport;
     EnvMap m_env;
     QStringList m_secrets;
+    QStringList m_masks; // m_secrets and m_sshpass, longest first
     int m_ret = RET_OK;
     MsgEnum m_rettype = MsgEnum::MS_INFO;
     QString m_retmsg;
