@@ -120,8 +120,10 @@ void GuiStartup::attachLogDestinations(const std::shared_ptr<LogDestination>& st
                                        const std::shared_ptr<LogDestination>& fileDestination) {
     if (!m_logDialog)
         return;
-    for (const auto& destination : m_logDialog->paneDestinations())
+    for (const auto& destination : m_logDialog->paneDestinations()) {
+        Logger::removeDestination(destination.get()); // once, also when called again
         Logger::addDestination(destination);
+    }
     m_logDialog->setRunDestinations(stderrDestination, fileDestination);
     m_logDialog->redirectStandardStreams();
 }
