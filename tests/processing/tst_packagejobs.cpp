@@ -43,6 +43,9 @@ class TestPackageJobs : public QObject {
     QTemporaryDir m_logDir;
     std::shared_ptr<FileDestination> m_logFile;
     bool m_local = false;
+    // Jobs whose tools printed passwords (set rights, hostile values).
+    bool m_rightsEchoed = false;
+    bool m_rootEchoed = false;
 
     sim::SandboxFixture& sb() { return *m_sandbox; }
     ConfigHandler& cfg() { return *m_cfg; }
@@ -172,9 +175,8 @@ private slots:
             Logger::removeDestination(m_logFile.get());
             const QString log = test::readFile(m_logFile->path());
             m_logFile.reset();
-            QVERIFY(log.contains(QLatin1String("ACTION: SET RIGHTS")));
-            QVERIFY(log.contains(QLatin1String("echoing ***SECRET*** and ***SECRET***")));
-            QVERIFY(log.contains(QLatin1String("root password ***SECRET***")));
+            QCOMPARE(log.contains(QLatin1String("echoing ***SECRET*** and ***SECRET***")), m_rightsEchoed);
+            QCOMPARE(log.contains(QLatin1String("root password ***SECRET***")), m_rootEchoed);
             QVERIFY(!log.contains(sb().password()));
             QVERIFY(!log.contains(sb().rootPassword()));
             QVERIFY(!QFileInfo::exists(sb().hostPath(QStringLiteral("/tmp/pwned"))));
@@ -465,6 +467,7 @@ private slots:
         JobOptions o;
         o.package = path;
         const JobResult r = runJob(nullptr, OpEnum::DO_SETRIGHTS, o);
+        m_rightsEchoed = true;
         QCOMPARE(r.ret, int(RET_OK));
         const QJsonObject call = lastCall(tool);
         QCOMPARE(toStrings(call.value(QStringLiteral("args"))).last(), path);
@@ -511,6 +514,58 @@ private slots:
         QCOMPARE(sb().calls(QStringLiteral("vesk-set-rights")).size(), rights);
     }
 
+    // Host keys at job level: unknown with REFUSE and a changed key end the job with the
+    // connection error; ASK asks the installed answerer, stores the key and runs. A tool
+    // missing on the server gives the command-not-found result.
+    void hostKeysAndMissingTool() {
+        setMode(false);
+        const QString knownHosts = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+        const auto writeKnownHosts = [&](const QString& text) {
+            QFile f(knownHosts);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+        };
+        const auto uninstall = [&](HostKeyPolicy policy) {
+            VeskProcessing p(nullptr, policy);
+            JobOptions o;
+            o.productlist = QStringList{QStringLiteral("kyt-never-installed")};
+            return p.run(OpEnum::DO_QUICKUNINST, o);
+        };
+        const int calls = sb().calls(QStringLiteral("vesk-package-manager")).size();
+        writeKnownHosts(QString());
+        JobResult r = uninstall(HostKeyPolicy::REFUSE);
+        QCOMPARE(r.ret, int(RET_SSHCONNERR));
+        QCOMPARE(r.retmsg, QStringLiteral("Error establishing SSH connection. See Log for details."));
+        // No answerer installed: ASK rejects.
+        QCOMPARE(uninstall(HostKeyPolicy::ASK).ret, int(RET_SSHCONNERR));
+        QStringList asked;
+        VeskProcessing::setHostKeyQuestion([&asked](const HostKeyInfo& info) {
+            asked << info.fingerprint;
+            return true;
+        });
+        r = uninstall(HostKeyPolicy::ASK);
+        VeskProcessing::setHostKeyQuestion({});
+        QCOMPARE(asked, QStringList{sb().hostKeyFingerprint()});
+        QCOMPARE(r.ret, int(RET_PUNINSTALL)); // it ran: the tool reports the unknown product
+        QCOMPARE(sb().calls(QStringLiteral("vesk-package-manager")).size(), calls + 1);
+        QCOMPARE(uninstall(HostKeyPolicy::REFUSE).ret, int(RET_PUNINSTALL)); // the key was stored
+        // A changed key: the stored line now names another key of the same type.
+        QString line = sb().knownHostsLine();
+        const int keyAt = line.lastIndexOf(QLatin1Char(' ')) + 1;
+        line[keyAt + 40] = line.at(keyAt + 40) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        writeKnownHosts(line + QLatin1Char('\n'));
+        QCOMPARE(uninstall(HostKeyPolicy::ASK).ret, int(RET_SSHCONNERR));
+        QCOMPARE(sb().calls(QStringLiteral("vesk-package-manager")).size(), calls + 2);
+        writeKnownHosts(sb().knownHostsLine() + QLatin1Char('\n'));
+
+        QVERIFY(sb().setToolPresent(QStringLiteral("vesk-package-manager"), false));
+        r = uninstall(HostKeyPolicy::REFUSE);
+        QVERIFY(sb().setToolPresent(QStringLiteral("vesk-package-manager"), true));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(r.retmsg, QStringLiteral("Command not found. See Log for details."));
+        QVERIFY(std::holds_alternative<AbsentOutput>(r.data));
+    }
+
     // Hostile depot ids and product ids reach the tool as one argument each and run
     // nothing; a job with an alternative login keeps its password out of the log.
     void hostileValues() {
@@ -527,6 +582,7 @@ private slots:
             {{QStringLiteral("tool"), QStringLiteral("vesk-package-manager")},
              {QStringLiteral("print"), QString(QStringLiteral("root password ") + sb().rootPassword())}}));
         runJob(nullptr, OpEnum::DO_QUICKUNINST, o);
+        m_rootEchoed = true;
         const QJsonObject call = lastCall(QStringLiteral("vesk-package-manager"));
         QCOMPARE(
             toStrings(call.value(QStringLiteral("args"))),

@@ -54,13 +54,13 @@ struct Collected {
         return [this](const char* d, qsizetype n) {
             out.append(d, n);
             ++outCalls;
-            otherThread |= QThread::currentThread() != qApp->thread();
+            otherThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         };
     }
     OutputSink errSink() {
         return [this](const char* d, qsizetype n) {
             err.append(d, n);
-            otherThread |= QThread::currentThread() != qApp->thread();
+            otherThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         };
     }
 };
