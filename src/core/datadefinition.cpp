@@ -1044,13 +1044,16 @@ void ControlFileData::parse_control(const QString& text) {
                     properties_append(prop);
             }
         } else if (block == Block::Changelog) {
-            QString body;
-            for (int k = i + 1; k < end; ++k) {
-                body += lines.at(k);
-                if (debug)
+            if (debug) {
+                for (int k = i + 1; k < end; ++k)
                     logger().debug(QStringLiteral("Param: ") + withoutLineFeed(lines.at(k).toString()));
             }
-            m_changelog += body.trimmed();
+            // The body lines stand next to each other in the text: one slice, not many appends.
+            if (end > i + 1) {
+                const int from = lines.at(i + 1).position();
+                const int to = lines.at(end - 1).position() + lines.at(end - 1).size();
+                m_changelog += text.midRef(from, to - from).trimmed();
+            }
         }
         i = end;
     }
@@ -1060,7 +1063,13 @@ void ControlFileData::parse_control(const QString& text) {
 
 QString ControlFileData::control_text() const {
     QString out;
-    out.reserve(4096 + m_changelog.size());
+    // Room for the fixed lines, the rows and the changelog, so the text grows in place.
+    qsizetype rowsSize = 0;
+    for (const IgnoredSection& section : m_ignoredConfigs)
+        for (const auto& entry : section.entries())
+            rowsSize += entry.second.key.size() + entry.second.value.size() + 4;
+    out.reserve(int(4096 + m_description.size() + m_advice.size() + rowsSize + 160 * m_dependencies.size() +
+                    320 * m_properties.size() + m_changelog.size()));
     auto line = [&out](const QString& key, const QString& value) {
         out += key;
         out += QStringLiteral(": ");
