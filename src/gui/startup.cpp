@@ -60,33 +60,34 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
     btnStartRecent->setMenu(menuRecent);
 
     for (const auto& entry : buttonActions()) {
-        if (auto* button = findChild<QPushButton*>(entry.first)) {
+        if (auto* button = findChild<QAbstractButton*>(entry.first)) {
             button->setProperty("startbtn", QStringLiteral("set"));
             button->style()->unpolish(button);
             button->style()->polish(button);
         }
     }
     connectButtons();
+    // The form's size is a guess: the style sheet and the language decide what the texts need.
+    ensurePolished();
+    resize(sizeHint().expandedTo(minimumSizeHint()));
     if (m_mainWindow)
         m_mainWindow->installEventFilter(this);
 }
 
 void StartupDialog::connectButtons() {
     const bool offline = NETMODE == QLatin1String("offline");
-    if (offline) {
+    if (offline)
         gBoxMiddle->hide();
-        // Without the server column the panel needs only the width of the project column.
-        resize(qMax(440, minimumSizeHint().width()), height());
-    }
     for (const auto& [buttonName, actionName] : buttonActions()) {
-        auto* button = findChild<QPushButton*>(buttonName);
+        auto* button = findChild<QAbstractButton*>(buttonName);
         if (!button || actionName.isEmpty())
             continue;
         if (offline && serverButtons().contains(buttonName)) {
             button->hide();
             continue;
         }
-        connect(button, &QPushButton::clicked, this, [this, action = actionName] { triggerAction(action); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, action = actionName] { triggerAction(action); });
     }
     connect(btnStartExit, &QPushButton::clicked, this, [this] {
         if (m_mainWindow)
@@ -164,6 +165,14 @@ void StartupDialog::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         QDialog::closeEvent(event);
+}
+
+void StartupDialog::retranslateUi() {
+    Ui::StartupDialog::retranslateUi(this);
+    // Texts of another language may need more room.
+    resize(size().expandedTo(sizeHint()));
+    if (isVisible())
+        set_position();
 }
 
 void StartupDialog::changeEvent(QEvent* event) {

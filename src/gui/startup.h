@@ -49,7 +49,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void retranslateUi() override { Ui::StartupDialog::retranslateUi(this); }
+    void retranslateUi() override;
 
 private:
     void connectButtons();

@@ -1,7 +1,7 @@
 // Renders the windows of the GUI library to PNG files, offscreen or under Xvfb, so that their
-// look can be checked without a desktop:
-//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
-//     build/tests/kyt-screenshot <outdir> [<language>]
+// look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
+// QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
+//   build/tests/kyt-screenshot <outdir> [<language>]
 #include "constants.h"
 #include "htmlview.h"
 #include "logging.h"

@@ -141,7 +141,7 @@ void TestSplashStartup::buttonsCarryStartProperty() {
     StartupDialog dialog(&f.window);
     QCOMPARE(StartupDialog::buttonActions().size(), 15);
     for (const auto& entry : StartupDialog::buttonActions()) {
-        auto* button = dialog.findChild<QPushButton*>(entry.first);
+        auto* button = dialog.findChild<QAbstractButton*>(entry.first);
         QVERIFY2(button, qPrintable(entry.first));
         QCOMPARE(button->property("startbtn").toString(), QStringLiteral("set"));
     }
@@ -187,7 +187,7 @@ void TestSplashStartup::serverButtonsFollowNetMode() {
     QCOMPARE(StartupDialog::serverButtons().size(), 9);
     int shown = 0;
     for (const auto& entry : StartupDialog::buttonActions()) {
-        auto* button = dialog.findChild<QPushButton*>(entry.first);
+        auto* button = dialog.findChild<QAbstractButton*>(entry.first);
         const bool server = StartupDialog::serverButtons().contains(entry.first);
         QCOMPARE(button->isVisible(), !(offline && server));
         shown += button->isVisible() ? 1 : 0;
