@@ -1062,14 +1062,18 @@ void ControlFileData::parse_control(const QString& text) {
 // ---- Control file: writing ---------------------------------------------------------------------------
 
 QString ControlFileData::control_text() const {
+    return control_head() + m_changelog;
+}
+
+QString ControlFileData::control_head() const {
     QString out;
-    // Room for the fixed lines, the rows and the changelog, so the text grows in place.
+    // Room for the fixed lines and the rows, so the text grows in place.
     qsizetype rowsSize = 0;
     for (const IgnoredSection& section : m_ignoredConfigs)
         for (const auto& entry : section.entries())
             rowsSize += entry.second.key.size() + entry.second.value.size() + 4;
     out.reserve(int(4096 + m_description.size() + m_advice.size() + rowsSize + 160 * m_dependencies.size() +
-                    320 * m_properties.size() + m_changelog.size()));
+                    320 * m_properties.size()));
     auto line = [&out](const QString& key, const QString& value) {
         out += key;
         out += QStringLiteral(": ");
@@ -1139,7 +1143,6 @@ QString ControlFileData::control_text() const {
         }
     }
     out += QStringLiteral("\n[Changelog]\n");
-    out += m_changelog;
     return out;
 }
 
@@ -1178,9 +1181,12 @@ void ControlFileData::save_data() {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             error = file.errorString();
         } else {
-            const QByteArray bytes = control_text().toUtf8();
+            // Two pieces: the changelog (the bulk of a long file) is not copied into the head.
+            const QByteArray head = control_head().toUtf8();
+            const QByteArray changelog = m_changelog.toUtf8();
             errno = 0;
-            if (file.write(bytes) != bytes.size() || !file.flush()) {
+            if (file.write(head) != head.size() || file.write(changelog) != changelog.size() ||
+                !file.flush()) {
                 const int code = errno;
                 error = file.errorString();
                 if (code != 0)

@@ -250,6 +250,8 @@ public:
     void save_data();
     // The control file text that save_data writes.
     QString control_text() const;
+    // The same up to and including the "[Changelog]" line.
+    QString control_head() const;
 
 signals:
     void dataLoaded(bool loaded);
