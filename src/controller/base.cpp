@@ -18,7 +18,8 @@
 namespace kyt {
 
 namespace {
-QString tr(const char* text) {
+// Texts of the project controller share one translation context.
+QString baseTr(const char* text) {
     return QCoreApplication::translate("baseController", text);
 }
 ConfigHandler& cfg() {
@@ -71,7 +72,7 @@ void BaseController::create_backend(const QString& project_folder) {
         save_backend();
     } catch (...) {
         logger().error(QStringLiteral("Initial backend data could not be created/loaded."));
-        msgbox(tr("Project could not be created!"), MsgEnum::MS_ERR);
+        msgbox(baseTr("Project could not be created!"), MsgEnum::MS_ERR);
         reset_backend();
         throw;
     }
@@ -96,10 +97,10 @@ void BaseController::load_backend(const QString& project_name) {
         logger().error(QStringLiteral("Backend data could not be loaded."));
         logger().debug(QStringLiteral("Set exitcode RET_EOPEN"));
         EXITCODE = RET_EOPEN;
-        msgbox(tr("Project could not be loaded!"), MsgEnum::MS_ERR);
+        msgbox(baseTr("Project could not be loaded!"), MsgEnum::MS_ERR);
     } else {
         logger().info(QStringLiteral("Backend data loaded"));
-        msgbox(tr("Project loaded successfully!"), MsgEnum::MS_STAT);
+        msgbox(baseTr("Project loaded successfully!"), MsgEnum::MS_STAT);
     }
 }
 
@@ -117,7 +118,7 @@ QString BaseController::askComment(const QString& prompt, const QString& automat
 
 void BaseController::save_backend() {
     if (cfg().chlog_on_save() == QLatin1String("True")) {
-        const QString comment = askComment(tr("Please enter a short comment:"),
+        const QString comment = askComment(baseTr("Please enter a short comment:"),
                                            QStringLiteral("Auto-save project from command line"));
         add_changelog_entry(QStringLiteral(" * SAVE COMMENT: ") + comment);
     }
@@ -125,7 +126,7 @@ void BaseController::save_backend() {
     m_controlData->save_data();
     if (m_dataSaved != true) {
         logger().error(QStringLiteral("Backend data could not be saved"));
-        msgbox(tr("Project could not be saved successfully!"), MsgEnum::MS_ERR);
+        msgbox(baseTr("Project could not be saved successfully!"), MsgEnum::MS_ERR);
         EXITCODE = RET_BSAVE;
     } else {
         logger().info(QStringLiteral("Data saved successfully"));
@@ -196,7 +197,7 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
     logger().debug(QStringLiteral("Dispatch job"));
     if (options.depot && !*options.depot) {
         logger().info(QStringLiteral("Processing canceled via depot selection"));
-        msgbox(tr("Processing canceled!"), MsgEnum::MS_ALWAYS);
+        msgbox(baseTr("Processing canceled!"), MsgEnum::MS_ALWAYS);
         return EmptyList{};
     }
     const HostKeyPolicy policy = m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
@@ -210,7 +211,7 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
     logger().debug(QStringLiteral("Exitcode after job processing: ") + QString::number(result.ret));
     const QString shortMsg = withoutTrailingStops(msg);
     if (result.ret == RET_OK) {
-        msgbox(shortMsg + QStringLiteral(": ") + tr("Action completed successfully!"), MsgEnum::MS_INFO);
+        msgbox(shortMsg + QStringLiteral(": ") + baseTr("Action completed successfully!"), MsgEnum::MS_INFO);
         emit processingEnded(true);
     } else {
         msgbox(shortMsg + QStringLiteral(": ") + result.retmsg, result.rettype);
@@ -246,7 +247,7 @@ void BaseController::do_build(const QString& dest) {
         if (choice == 1) {
             if (!QFile::remove(m_controlData->local_package_path())) {
                 logger().error(QStringLiteral("Could not delete old package!"));
-                msgbox(tr("Could not delete old package!"), MsgEnum::MS_ERR);
+                msgbox(baseTr("Could not delete old package!"), MsgEnum::MS_ERR);
                 EXITCODE = RET_BFILEDEL;
                 return;
             }
@@ -267,7 +268,7 @@ void BaseController::do_build(const QString& dest) {
         const QString comment =
             m_args.build_mode
                 ? QStringLiteral("Automatic entry: command line building initiated")
-                : askComment(tr("Please enter a short build comment:"),
+                : askComment(baseTr("Please enter a short build comment:"),
                              QStringLiteral("Automatic entry: command line building initiated"));
         add_changelog_entry(QStringLiteral(" * BUILD COMMENT: ") + comment);
         save_backend();
@@ -278,25 +279,25 @@ void BaseController::do_build(const QString& dest) {
         }
     }
     m_dataSaved.reset();
-    _do(OpEnum::DO_BUILD, tr("Build running..."), destOptions(dest));
+    _do(OpEnum::DO_BUILD, baseTr("Build running..."), destOptions(dest));
 }
 
 void BaseController::do_install(const std::optional<QString>& depot, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.depot = depot;
-    _do(OpEnum::DO_INSTALL, tr("Installation running..."), o);
+    _do(OpEnum::DO_INSTALL, baseTr("Installation running..."), o);
 }
 
 void BaseController::do_installsetup(const std::optional<QString>& depot, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.depot = depot;
-    _do(OpEnum::DO_INSTSETUP, tr("Installation + setup running..."), o);
+    _do(OpEnum::DO_INSTSETUP, baseTr("Installation + setup running..."), o);
 }
 
 void BaseController::do_uninstall(const std::optional<QString>& depot, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.depot = depot;
-    _do(OpEnum::DO_UNINSTALL, tr("Deinstallation running..."), o);
+    _do(OpEnum::DO_UNINSTALL, baseTr("Deinstallation running..."), o);
 }
 
 void BaseController::do_quickinstall(const QString& pack, const std::optional<QString>& depot,
@@ -304,7 +305,7 @@ void BaseController::do_quickinstall(const QString& pack, const std::optional<QS
     JobOptions o = destOptions(dest);
     o.packagefile = pack;
     o.depot = depot;
-    _do(OpEnum::DO_QUICKINST, tr("Installation running..."), o);
+    _do(OpEnum::DO_QUICKINST, baseTr("Installation running..."), o);
 }
 
 void BaseController::do_quickuninstall(const QStringList& packs, const std::optional<QString>& depot,
@@ -312,7 +313,7 @@ void BaseController::do_quickuninstall(const QStringList& packs, const std::opti
     JobOptions o = destOptions(dest);
     o.productlist = packs;
     o.depot = depot;
-    _do(OpEnum::DO_QUICKUNINST, tr("Deinstallation running..."), o);
+    _do(OpEnum::DO_QUICKUNINST, baseTr("Deinstallation running..."), o);
 }
 
 void BaseController::do_upload(const QString& packagefile, const std::optional<QString>& depot,
@@ -320,66 +321,67 @@ void BaseController::do_upload(const QString& packagefile, const std::optional<Q
     JobOptions o = destOptions(dest);
     o.packagefile = packagefile;
     o.depot = depot;
-    _do(OpEnum::DO_UPLOAD, tr("Upload in progress..."), o);
+    _do(OpEnum::DO_UPLOAD, baseTr("Upload in progress..."), o);
 }
 
 void BaseController::do_import(const QString& packagefile, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.packagefile = packagefile;
-    _do(OpEnum::DO_IMPORT, tr("Package import in progress..."), o);
+    _do(OpEnum::DO_IMPORT, baseTr("Package import in progress..."), o);
 }
 
 void BaseController::do_setrights(const std::optional<QString>& package, const QString& dest) {
     JobOptions o = destOptions(dest);
     const QString serverPath = m_controlData->path_on_server();
     o.package = package ? *package : serverPath;
-    _do(OpEnum::DO_SETRIGHTS, tr("Setting package rights on:") + QLatin1Char(' ') + serverPath, o);
+    _do(OpEnum::DO_SETRIGHTS, baseTr("Setting package rights on:") + QLatin1Char(' ') + serverPath, o);
 }
 
 void BaseController::do_setrights_on_repo(const QString& dest) {
-    _do(OpEnum::DO_SETRIGHTS_REPO, tr("Setting package rights on:") + QLatin1Char(' ') + REPO_PATH,
+    _do(OpEnum::DO_SETRIGHTS_REPO, baseTr("Setting package rights on:") + QLatin1Char(' ') + REPO_PATH,
         destOptions(dest));
 }
 
 JsonObjectList BaseController::do_getclients(const QString& dest) {
     clientlist_dict = dataAs<JsonObjectList>(
-        _do(OpEnum::DO_GETCLIENTS, tr("Getting vesk client list..."), destOptions(dest)));
+        _do(OpEnum::DO_GETCLIENTS, baseTr("Getting vesk client list..."), destOptions(dest)));
     return *clientlist_dict;
 }
 
 JsonObjectList BaseController::do_getclientgroups(const QString& dest) {
     clientgroups_dict = dataAs<JsonObjectList>(
-        _do(OpEnum::DO_GETCLIENTGROUPS, tr("Getting client-to-group association..."), destOptions(dest)));
+        _do(OpEnum::DO_GETCLIENTGROUPS, baseTr("Getting client-to-group association..."), destOptions(dest)));
     return *clientgroups_dict;
 }
 
 JsonObjectList BaseController::do_getgroups(const QString& dest) {
     groups_dict = dataAs<JsonObjectList>(
-        _do(OpEnum::DO_GETGROUPS, tr("Getting vesk host group list..."), destOptions(dest)));
+        _do(OpEnum::DO_GETGROUPS, baseTr("Getting vesk host group list..."), destOptions(dest)));
     return *groups_dict;
 }
 
 JsonObjectList BaseController::do_getproducts(const QString& dest) {
     productlist_dict = dataAs<JsonObjectList>(
-        _do(OpEnum::DO_GETPRODUCTS, tr("Getting vesk product list..."), destOptions(dest)));
+        _do(OpEnum::DO_GETPRODUCTS, baseTr("Getting vesk product list..."), destOptions(dest)));
     return *productlist_dict;
 }
 
 QStringList BaseController::do_getproductsondepots(const QString& dest) {
-    productsondepotslist = dataAs<QStringList>(_do(
-        OpEnum::DO_GETPRODUCTSONDEPOTS, tr("Getting vesk products on depots list..."), destOptions(dest)));
+    productsondepotslist =
+        dataAs<QStringList>(_do(OpEnum::DO_GETPRODUCTSONDEPOTS,
+                                baseTr("Getting vesk products on depots list..."), destOptions(dest)));
     return *productsondepotslist;
 }
 
 JsonObjectList BaseController::do_getclientsondepots(const QString& dest) {
-    clientsondepotslist_dict = dataAs<JsonObjectList>(
-        _do(OpEnum::DO_GETCLIENTSONDEPOTS, tr("Getting client to depot association..."), destOptions(dest)));
+    clientsondepotslist_dict = dataAs<JsonObjectList>(_do(
+        OpEnum::DO_GETCLIENTSONDEPOTS, baseTr("Getting client to depot association..."), destOptions(dest)));
     return *clientsondepotslist_dict;
 }
 
 JsonObjectList BaseController::do_getdepots(const QString& dest) {
-    depotlist_dict =
-        dataAs<JsonObjectList>(_do(OpEnum::DO_GETDEPOTS, tr("Getting vesk depots..."), destOptions(dest)));
+    depotlist_dict = dataAs<JsonObjectList>(
+        _do(OpEnum::DO_GETDEPOTS, baseTr("Getting vesk depots..."), destOptions(dest)));
     QMap<QString, QString> cache;
     for (const QJsonObject& depot : *depotlist_dict)
         cache.insert(depot.value(QStringLiteral("id")).toString(),
@@ -392,8 +394,8 @@ JsonObjectList BaseController::do_getlockedproducts(const std::optional<QString>
                                                     const QString& dest) {
     JobOptions o = destOptions(dest);
     o.depot = depot;
-    lockedproductlist_dict =
-        dataAs<JsonObjectList>(_do(OpEnum::DO_GETLOCKEDPRODUCTS, tr("Get locked products on depot..."), o));
+    lockedproductlist_dict = dataAs<JsonObjectList>(
+        _do(OpEnum::DO_GETLOCKEDPRODUCTS, baseTr("Get locked products on depot..."), o));
     return *lockedproductlist_dict;
 }
 
@@ -402,11 +404,12 @@ void BaseController::do_unlockproducts(const QStringList& packs, const std::opti
     JobOptions o = destOptions(dest);
     o.productlist = packs;
     o.depot = depot;
-    _do(OpEnum::DO_UNLOCKPRODUCTS, tr("Unlock products running..."), o);
+    _do(OpEnum::DO_UNLOCKPRODUCTS, baseTr("Unlock products running..."), o);
 }
 
 TextRows BaseController::do_getjobs(const QString& dest) {
-    joblist = dataAs<TextRows>(_do(OpEnum::DO_GETATJOBS, tr("Getting AT job list..."), destOptions(dest)));
+    joblist =
+        dataAs<TextRows>(_do(OpEnum::DO_GETATJOBS, baseTr("Getting AT job list..."), destOptions(dest)));
     return joblist;
 }
 
@@ -421,57 +424,57 @@ void BaseController::do_createjobs(const QStringList& clIdx, const QStringList& 
     o.timeVal = timeVal;
     o.on_demand = od_demand;
     o.wol = wol;
-    _do(OpEnum::DO_CREATEJOBS, tr("Create AT jobs..."), o);
+    _do(OpEnum::DO_CREATEJOBS, baseTr("Create AT jobs..."), o);
 }
 
 void BaseController::do_deletejobs(const QStringList& jobs, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.joblist = jobs;
-    _do(OpEnum::DO_DELETEJOBS, tr("Delete AT jobs..."), o);
+    _do(OpEnum::DO_DELETEJOBS, baseTr("Delete AT jobs..."), o);
 }
 
 void BaseController::do_deletealljobs(const QString& dest) {
-    _do(OpEnum::DO_DELETEALLJOBS, tr("Delete every AT job..."), destOptions(dest));
+    _do(OpEnum::DO_DELETEALLJOBS, baseTr("Delete every AT job..."), destOptions(dest));
 }
 
 JobData BaseController::do_getrepocontent(const QString& dest) {
-    return _do(OpEnum::DO_GETREPOCONTENT, tr("Get repository contents..."), destOptions(dest));
+    return _do(OpEnum::DO_GETREPOCONTENT, baseTr("Get repository contents..."), destOptions(dest));
 }
 
 void BaseController::do_generate_md5(const QStringList& packs, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.packages = packs;
-    _do(OpEnum::DO_GENMD5, tr("Generate MD5 checksums: "), o);
+    _do(OpEnum::DO_GENMD5, baseTr("Generate MD5 checksums: "), o);
 }
 
 void BaseController::do_deletefilefromrepo(const QStringList& packs, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.packages = packs;
-    _do(OpEnum::DO_DELETEFILEFROMREPO, tr("Remove package from repository: "), o);
+    _do(OpEnum::DO_DELETEFILEFROMREPO, baseTr("Remove package from repository: "), o);
 }
 
 void BaseController::do_runproductupdater(const QString& dest) {
-    _do(OpEnum::DO_PRODUPDATER, tr("Run vesk package update process..."), destOptions(dest));
+    _do(OpEnum::DO_PRODUPDATER, baseTr("Run vesk package update process..."), destOptions(dest));
 }
 
 void BaseController::do_reboot(const QString& user, const QString& password, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.alt_user = user;
     o.alt_pass = password;
-    _do(OpEnum::DO_REBOOT, tr("Reboot depot..."), o);
+    _do(OpEnum::DO_REBOOT, baseTr("Reboot depot..."), o);
 }
 
 void BaseController::do_poweroff(const QString& user, const QString& password, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.alt_user = user;
     o.alt_pass = password;
-    _do(OpEnum::DO_POWEROFF, tr("Poweroff depot..."), o);
+    _do(OpEnum::DO_POWEROFF, baseTr("Poweroff depot..."), o);
 }
 
 void BaseController::do_unregisterdepot(const std::optional<QString>& depot, const QString& dest) {
     JobOptions o = destOptions(dest);
     o.depot = depot;
-    _do(OpEnum::DO_UNREGISTERDEPOT, tr("Remove depot registration from config server..."), o);
+    _do(OpEnum::DO_UNREGISTERDEPOT, baseTr("Remove depot registration from config server..."), o);
 }
 
 void BaseController::do_deploy(const QStringList& clientlist, const DeployOptions& options,
@@ -479,7 +482,7 @@ void BaseController::do_deploy(const QStringList& clientlist, const DeployOption
     JobOptions o = destOptions(dest);
     o.clientlist = clientlist;
     o.options = options;
-    _do(OpEnum::DO_DEPLOY, tr("Deploy vesk-client agent from config server..."), o);
+    _do(OpEnum::DO_DEPLOY, baseTr("Deploy vesk-client agent from config server..."), o);
 }
 
 std::optional<QString> BaseController::query_depot(bool with_all, QObject* parent, bool with_repo) {
@@ -493,23 +496,24 @@ std::optional<QString> BaseController::query_depot(bool with_all, QObject* paren
             lines << it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')');
         lines.sort();
         if (with_all)
-            lines.prepend(QStringLiteral("ALL (") + tr("vesk-package-manager commands only: -d ALL") +
+            lines.prepend(QStringLiteral("ALL (") + baseTr("vesk-package-manager commands only: -d ALL") +
                           QLatin1Char(')'));
         if (with_repo)
-            lines.prepend(QStringLiteral("NO_REPO (") + tr("only config server - no repository usage") +
+            lines.prepend(QStringLiteral("NO_REPO (") + baseTr("only config server - no repository usage") +
                           QLatin1Char(')'));
         choices = lines;
         const MsgAnswer answer = msgbox(choices.join(QLatin1Char('\n')), MsgEnum::MS_QUEST_DEPOT, parent);
         if (answer.answered && answer.accepted)
             return answer.text.section(QLatin1Char(' '), 0, 0);
     } else {
-        choices << cfg().vesk_server() + QStringLiteral(" (") + tr("only config server") + QLatin1Char(')');
+        choices << cfg().vesk_server() + QStringLiteral(" (") + baseTr("only config server") +
+                       QLatin1Char(')');
         const MsgAnswer answer = msgbox(choices.join(QLatin1Char('\n')), MsgEnum::MS_QUEST_DEPOT, parent);
         if (answer.answered && answer.accepted)
             return cfg().vesk_server();
     }
     logger().debug(QStringLiteral("Action canceled."));
-    msgbox(tr("Processing canceled!"), MsgEnum::MS_INFO);
+    msgbox(baseTr("Processing canceled!"), MsgEnum::MS_INFO);
     return std::nullopt;
 }
 
