@@ -651,6 +651,14 @@ private slots:
         QCOMPARE(r.ret, int(RET_SSHCMDERR));
         QCOMPARE(r.retmsg, QStringLiteral("Network logon failed. Check log."));
         QVERIFY(!existsOnServer(deployjob::kDeployScript));
+
+        // A tool that repeats the administrator password: the logged error line masks it.
+        QVERIFY(sb().addFault(
+            fault(QStringLiteral("vesk-deploy-client-agent"),
+                  QStringLiteral("ERROR: password ") + kAdminPassword + QStringLiteral(" refused"))));
+        QCOMPARE(run(OpEnum::DO_DEPLOY, o).ret, int(RET_SSHCMDERR));
+        QVERIFY(m_env.logText().contains(QLatin1String("ERROR: password ***SECRET*** refused")));
+        QVERIFY(!existsOnServer(deployjob::kDeployScript));
     }
 
     // Without winexe nothing is written and nothing deployed.
