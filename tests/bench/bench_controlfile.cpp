@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 using namespace kyt;
 
 namespace {
@@ -17,14 +20,14 @@ struct BigPackage {
     QTemporaryDir dir;
     ControlFileData data{QStringLiteral("bigpak")};
 
-    BigPackage() {
+    explicit BigPackage(int rows = 2000, int changelogBytes = 1000000) {
         Logger::setBootstrapMode(false);
         // One backup name for every save, so that backups replace each other.
         Clock::setNow([] { return QDateTime(QDate(2015, 4, 27), QTime(12, 33, 4)); });
         QDir(dir.path()).mkpath(QStringLiteral("VESK"));
         data.set_projectfolder(dir.path());
         data.set_description(QStringLiteral("A big package\nwith a description\nof three lines"));
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < rows; ++i) {
             ProductDependency d;
             d.set_dependencyForAction(QStringLiteral("setup"));
             d.set_requiredProductId(QStringLiteral("product-%1").arg(i));
@@ -43,7 +46,7 @@ struct BigPackage {
             data.properties_append(p);
         }
         QString changelog;
-        for (int i = 0; changelog.size() < 1000000; ++i)
+        for (int i = 0; changelog.size() < changelogBytes; ++i)
             changelog +=
                 QStringLiteral("bigpak (1.0-%1) stable; urgency=low\n\n * Change number %1 with some text\n"
                                " * and a second line describing it\n\n -- Package Maintainer "
@@ -85,6 +88,23 @@ void BM_LoadAndSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
+
+// Rows only, at growing counts: the time per row must stay flat (no quadratic step).
+void BM_LoadRows(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<BigPackage>> packages;
+    const int rows = static_cast<int>(state.range(0));
+    auto& p = packages[rows];
+    if (!p)
+        p = std::make_unique<BigPackage>(rows, 0);
+    for (auto _ : state) {
+        ControlFileData d;
+        d.load_data(p->dir.path());
+        d.properties();
+        d.dependencies();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_LoadRows)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_PropertiesRead(benchmark::State& state) {
     BigPackage& p = package();
