@@ -818,7 +818,7 @@ void ControlFileData::load_control_bytes(const QByteArray& bytes) {
     // A byte-order mark would otherwise hide the header on the first line.
     const int skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString text =
+    QString text =
         QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
     if (state.invalidChars != 0 || state.remainingChars != 0) {
         logger().error(QStringLiteral("Error reading control file"));
@@ -826,7 +826,7 @@ void ControlFileData::load_control_bytes(const QByteArray& bytes) {
         emit dataLoaded(false);
         return;
     }
-    parse_control(text);
+    parse_control(std::move(text));
     logger().info(QStringLiteral("Control file read successfully"));
     logger().debug(QStringLiteral("Emit dataLoaded(True)"));
     emit dataLoaded(true);
@@ -877,8 +877,12 @@ bool startsSection(const QStringRef& line) {
 
 } // namespace
 
-void ControlFileData::parse_control(const QString& text) {
+void ControlFileData::parse_control(QString text) {
     const QVector<QStringRef> lines = splitKeepingEnds(text);
+    // A changelog that runs to the end of the file, as the writer puts it, is cut out of
+    // the decoded text in place afterwards instead of being copied.
+    int tailFrom = -1;
+    int tailSize = 0;
     const int n = lines.size();
     const bool debug = logger().isEnabledFor(LOG_DEBUG);
     if (debug) {
@@ -1052,10 +1056,21 @@ void ControlFileData::parse_control(const QString& text) {
             if (end > i + 1) {
                 const int from = lines.at(i + 1).position();
                 const int to = lines.at(end - 1).position() + lines.at(end - 1).size();
-                m_changelog += text.midRef(from, to - from).trimmed();
+                const QStringRef body = text.midRef(from, to - from).trimmed();
+                if (end == n && m_changelog.isEmpty()) {
+                    tailFrom = body.position();
+                    tailSize = body.size();
+                } else {
+                    m_changelog += body;
+                }
             }
         }
         i = end;
+    }
+    if (tailFrom >= 0) {
+        text.truncate(tailFrom + tailSize);
+        text.remove(0, tailFrom);
+        m_changelog = std::move(text);
     }
 }
 

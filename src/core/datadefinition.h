@@ -258,7 +258,7 @@ signals:
     void dataSaved(bool saved);
 
 private:
-    void parse_control(const QString& text);
+    void parse_control(QString text);
     QString m_depends;
     QString m_incremental;
     QString m_id;
