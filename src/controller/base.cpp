@@ -147,7 +147,8 @@ void BaseController::add_changelog_entry(const QString& text) {
     entry.set_version(QLatin1Char('(') + m_controlData->productversion() + QLatin1Char('-') +
                       m_controlData->packageversion() + QLatin1Char(')'));
     entry.set_status(CHLOG_STATI.first());
-    entry.set_urgency(CHLOG_BLOCKMARKER + CHLOG_URGENCIES.first());
+    // The marker in effect: a configured marker other than "urgency=" must not make adding fail.
+    entry.set_urgency(changelog_block_marker() + CHLOG_URGENCIES.first());
     entry.set_text(QLatin1Char('\n') + description + changelog_footer());
     m_controlData->changelog_append(entry);
 }

@@ -244,6 +244,15 @@ private slots:
         QCOMPARE(c.query_depot(), std::optional<QString>(QStringLiteral("name.invalid")));
     }
 
+    void entryWithOtherBlockMarker() {
+        m_cfg->set_chlog_block_marker(QStringLiteral("priority="));
+        ScriptedController c(consoleArgs());
+        c.load_backend(QStringLiteral("testpak"));
+        c.add_changelog_entry(QStringLiteral(" * changed"));
+        QVERIFY(
+            c.controlData()->changelog().startsWith(QStringLiteral("testpak (1.0-1) stable; priority=low")));
+    }
+
     void setupBeforeDependency() {
         ScriptedController c(windowArgs());
         c.add_setup_before_dependency(QStringLiteral("javavm"));
