@@ -105,32 +105,32 @@ JobData repoContent(VeskProcessing& p, const JobOptions&) {
 
 } // namespace
 
-std::optional<JsonObjectList> parseJsonObjects(const QString& output) {
+namespace {
+// The whole output as a JSON array of one kind of element; nothing when any element differs.
+template <class List, class Take>
+std::optional<List> parseJsonList(const QString& output, bool (QJsonValue::*is)() const, Take take) {
     const std::optional<QJsonArray> array = parseArray(output);
     if (!array)
         return std::nullopt;
-    JsonObjectList objects;
-    objects.reserve(array->size());
+    List list;
+    list.reserve(array->size());
     for (const QJsonValue& v : *array) {
-        if (!v.isObject())
+        if (!(v.*is)())
             return std::nullopt;
-        objects.append(v.toObject());
+        list.append(take(v));
     }
-    return objects;
+    return list;
+}
+} // namespace
+
+std::optional<JsonObjectList> parseJsonObjects(const QString& output) {
+    return parseJsonList<JsonObjectList>(output, &QJsonValue::isObject,
+                                         [](const QJsonValue& v) { return v.toObject(); });
 }
 
 std::optional<QStringList> parseJsonTexts(const QString& output) {
-    const std::optional<QJsonArray> array = parseArray(output);
-    if (!array)
-        return std::nullopt;
-    QStringList texts;
-    texts.reserve(array->size());
-    for (const QJsonValue& v : *array) {
-        if (!v.isString())
-            return std::nullopt;
-        texts.append(v.toString());
-    }
-    return texts;
+    return parseJsonList<QStringList>(output, &QJsonValue::isString,
+                                      [](const QJsonValue& v) { return v.toString(); });
 }
 
 QString jsonStringContent(const QString& text) {
