@@ -104,8 +104,7 @@ int usage(const QString& why) {
     return 2;
 }
 
-int stateError(const QString& why)
-{
+int stateError(const QString& why) {
     err(QStringLiteral("ERROR: Backend unavailable: %1").arg(why));
     return 1;
 }
