@@ -826,7 +826,16 @@ void ControlFileData::load_control_bytes(const QByteArray& bytes) {
         emit dataLoaded(false);
         return;
     }
-    parse_control(std::move(text));
+    m_parseLine = -1;
+    try {
+        parse_control(text);
+    } catch (const ValidationError& e) {
+        // Tell the packager where the rejected value stands, not only what was wrong with it.
+        if (m_parseLine < 0)
+            throw;
+        const QString line = text.section(QLatin1Char('\n'), m_parseLine, m_parseLine).trimmed();
+        throw ValidationError(e.message() + QStringLiteral(" (line %1: %2)").arg(m_parseLine + 1).arg(line));
+    }
     logger().info(QStringLiteral("Control file read successfully"));
     logger().debug(QStringLiteral("Emit dataLoaded(True)"));
     emit dataLoaded(true);
@@ -913,6 +922,7 @@ void ControlFileData::parse_control(QString text) {
             QString lastKey;
             bool lastUnknown = false;
             for (int k = i + 1; k < end; ++k) {
+                m_parseLine = k;
                 const QString line = lines.at(k).toString();
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon > 0) {
@@ -986,6 +996,7 @@ void ControlFileData::parse_control(QString text) {
             QString typeText;
             bool anyKey = false;
             for (int k = i + 1; k < end; ++k) {
+                m_parseLine = k;
                 const QString line = lines.at(k).trimmed().toString();
                 if (line.isEmpty())
                     continue;

@@ -259,6 +259,7 @@ signals:
 
 private:
     void parse_control(QString text);
+    int m_parseLine = -1; // index of the line being read, for error messages
     QString m_depends;
     QString m_incremental;
     QString m_id;

@@ -206,7 +206,7 @@ private slots:
             {QStringLiteral("--no-gui"), QStringLiteral("--path=badpak"), QStringLiteral("--build=add")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.startsWith(QStringLiteral("An unhandled exception occurred.")));
-        QVERIFY2(r.out.contains(QStringLiteral("type must be netboot or localboot")) &&
+        QVERIFY2(r.out.contains(QStringLiteral("type must be netboot or localboot (line 7: type: server)")) &&
                      r.out.contains(WORKBENCH + QStringLiteral("/badpak/VESK/control")),
                  qPrintable(r.out));
     }

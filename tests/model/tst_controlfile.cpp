@@ -333,7 +333,14 @@ private slots:
             data.load_control_bytes(bytes);
             QFAIL("no validation error");
         } catch (const ValidationError& e) {
-            QCOMPARE(e.message(), message);
+            // The field's own text, then where the rejected value stands.
+            QVERIFY2(e.message().startsWith(message + QStringLiteral(" (line ")), qPrintable(e.message()));
+            const int line = e.message().mid(message.size() + 7).section(QLatin1Char(':'), 0, 0).toInt();
+            const QString text =
+                QString::fromUtf8(bytes).section(QLatin1Char('\n'), line - 1, line - 1).trimmed();
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(e.message().endsWith(QStringLiteral(": ") + text + QLatin1Char(')')),
+                     qPrintable(e.message()));
         }
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(data.packageversion(), QStringLiteral("9")); // what was read before the error stays
