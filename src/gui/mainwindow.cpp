@@ -131,8 +131,6 @@ void MainWindow::setup_widgets() {
     actionHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
     btnSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     btnDevFolder->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
-    for (QToolButton* b : {btnHelpPacket, btnHelpDependencies, btnHelpProperties})
-        b->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
     for (const auto& [kind, suffix] : scriptKinds()) {
         Q_UNUSED(kind)
         findChild<QToolButton*>(QStringLiteral("btnScr") + suffix)
