@@ -41,9 +41,6 @@ namespace {
 ConfigHandler& cfg() {
     return *ConfigHandler::cfg();
 }
-QString ctrTr(const char* text) {
-    return QCoreApplication::translate("mainController", text);
-}
 MainWindowController::BoxAnswerer& boxAnswerer() {
     static MainWindowController::BoxAnswerer answerer;
     return answerer;
@@ -452,9 +449,10 @@ void MainWindowController::reset_state() {
 
 bool MainWindowController::project_close(bool showStartup) {
     if (_modelDataChanged) {
-        const MsgAnswer answer =
-            msgbox(ctrTr("There are possibly unsaved changes! Are you sure you want to continue?"),
-                   MsgEnum::MS_QUEST_YESNO);
+        const MsgAnswer answer = msgbox(
+            QCoreApplication::translate(
+                "mainController", "There are possibly unsaved changes! Are you sure you want to continue?"),
+            MsgEnum::MS_QUEST_YESNO);
         if (!answer.yes) {
             logger().debug(QStringLiteral("Unsaved changed have not been ignored."));
             return false;
@@ -479,7 +477,8 @@ void MainWindowController::project_save() {
 void MainWindowController::project_build() {
     if (_modelDataChanged)
         project_save();
-    const MsgAnswer answer = msgbox(ctrTr("Start packeting process?"), MsgEnum::MS_QUEST_YESNO);
+    const MsgAnswer answer = msgbox(QCoreApplication::translate("mainController", "Start packeting process?"),
+                                    MsgEnum::MS_QUEST_YESNO);
     if (answer.yes)
         do_build();
 }
@@ -540,8 +539,9 @@ void MainWindowController::project_copy(const QString& destination) {
     logger().info(QStringLiteral("Create new project from current: ") + destination);
     const QString newClientData = Helper::concat_path_native(destination, QStringLiteral("CLIENT_DATA"));
     if (QFileInfo(newClientData).isDir()) {
-        const QString text = ctrTr("CLIENT_DATA subdirectory in destination folder detected. This is not "
-                                   "allowed for security reason!");
+        const QString text = QCoreApplication::translate(
+            "mainController", "CLIENT_DATA subdirectory in destination folder detected. This is not "
+                              "allowed for security reason!");
         logger().error(text);
         msgbox(text, MsgEnum::MS_ERR);
         return;
@@ -580,10 +580,11 @@ void MainWindowController::project_copy(const QString& destination) {
         // With no files the step is never used; the copy, the re-open and the end of the
         // overlay still happen.
         const double step = files.isEmpty() ? 0.0 : 100.0 / files.size();
-        const MsgAnswer answer = msgbox(
-            ctrTr("Copy files now? This can't be canceled.") + QStringLiteral("\n\n") + ctrTr("Total: ") +
-                QString::number(files.size()) + QLatin1Char('\n') + size_text(total),
-            MsgEnum::MS_QUEST_YESNO);
+        const MsgAnswer answer =
+            msgbox(QCoreApplication::translate("mainController", "Copy files now? This can't be canceled.") +
+                       QStringLiteral("\n\n") + QCoreApplication::translate("mainController", "Total: ") +
+                       QString::number(files.size()) + QLatin1Char('\n') + size_text(total),
+                   MsgEnum::MS_QUEST_YESNO);
         if (answer.yes) {
             logger().info(QStringLiteral("Copying files"));
             QDir(newClientData).removeRecursively();
@@ -746,8 +747,10 @@ void MainWindowController::update_check() {
 void MainWindowController::quit_application(QCloseEvent* event) {
     const bool closed = project_close(false);
     if (_download_in_progress) {
-        msgbox(ctrTr("There is an active download. Please wait until the download is complete."),
-               MsgEnum::MS_ALWAYS, m_startup);
+        msgbox(
+            QCoreApplication::translate(
+                "mainController", "There is an active download. Please wait until the download is complete."),
+            MsgEnum::MS_ALWAYS, m_startup);
         event->ignore();
         return;
     }
@@ -758,7 +761,9 @@ void MainWindowController::quit_application(QCloseEvent* event) {
     if (m_startup)
         m_startup->hide_();
     const MsgAnswer answer =
-        msgbox(_run_updater.isEmpty() ? ctrTr("Are you sure?") : ctrTr("Are you sure (update pending)?"),
+        msgbox(_run_updater.isEmpty()
+                   ? QCoreApplication::translate("mainController", "Are you sure?")
+                   : QCoreApplication::translate("mainController", "Are you sure (update pending)?"),
                MsgEnum::MS_QUEST_YESNO, m_startup);
     if (!answer.yes) {
         if (m_startup)
@@ -832,30 +837,39 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
 
     switch (typ) {
     case MsgEnum::MS_ERR:
-        QMessageBox::critical(owner, ctrTr("Error"), text, QMessageBox::Ok);
+        QMessageBox::critical(owner, QCoreApplication::translate("mainController", "Error"), text,
+                              QMessageBox::Ok);
         return MsgAnswer::none();
     case MsgEnum::MS_WARN:
-        QMessageBox::warning(owner, ctrTr("Warning"), text, QMessageBox::Ok);
+        QMessageBox::warning(owner, QCoreApplication::translate("mainController", "Warning"), text,
+                             QMessageBox::Ok);
         return MsgAnswer::none();
     case MsgEnum::MS_INFO:
     case MsgEnum::MS_ALWAYS:
-        QMessageBox::information(owner, ctrTr("Message"), text, QMessageBox::Ok);
+        QMessageBox::information(owner, QCoreApplication::translate("mainController", "Message"), text,
+                                 QMessageBox::Ok);
         return MsgAnswer::none();
     case MsgEnum::MS_QUEST_YESNO: {
-        const auto reply = QMessageBox::question(owner, ctrTr("Question"), text,
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto reply =
+            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         return MsgAnswer::yesNo(reply != QMessageBox::No && reply != QMessageBox::Escape);
     }
     case MsgEnum::MS_QUEST_OKCANCEL: {
-        const auto reply = QMessageBox::question(owner, ctrTr("Question"), text,
-                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        const auto reply =
+            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         return MsgAnswer::yesNo(reply != QMessageBox::Cancel && reply != QMessageBox::Escape);
     }
     case MsgEnum::MS_QUEST_CTC: {
-        QMessageBox question(QMessageBox::Question, ctrTr("Question"), text, QMessageBox::NoButton, owner);
-        QPushButton* cancel = question.addButton(ctrTr("Cancel"), QMessageBox::RejectRole);
-        QPushButton* rebuild = question.addButton(ctrTr("Rebuild"), QMessageBox::AcceptRole);
-        question.addButton(ctrTr("Add version"), QMessageBox::AcceptRole);
+        QMessageBox question(QMessageBox::Question, QCoreApplication::translate("mainController", "Question"),
+                             text, QMessageBox::NoButton, owner);
+        QPushButton* cancel = question.addButton(QCoreApplication::translate("mainController", "Cancel"),
+                                                 QMessageBox::RejectRole);
+        QPushButton* rebuild = question.addButton(QCoreApplication::translate("mainController", "Rebuild"),
+                                                  QMessageBox::AcceptRole);
+        question.addButton(QCoreApplication::translate("mainController", "Add version"),
+                           QMessageBox::AcceptRole);
         question.setEscapeButton(cancel);
         question.exec();
         QAbstractButton* clicked = question.clickedButton();
@@ -867,7 +881,7 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
     case MsgEnum::MS_QUEST_PASS: {
         bool ok = false;
         const QString entered = QInputDialog::getText(
-            owner, ctrTr("Additional information"), text,
+            owner, QCoreApplication::translate("mainController", "Additional information"), text,
             typ == MsgEnum::MS_QUEST_PASS ? QLineEdit::Password : QLineEdit::Normal, preload, &ok);
         return MsgAnswer::input(entered, ok);
     }
@@ -881,12 +895,14 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
                 break;
             }
         bool ok = false;
-        const QString chosen = QInputDialog::getItem(
-            owner, ctrTr("Question"), ctrTr("Select which depot to use:"), entries, current, false, &ok);
+        const QString chosen =
+            QInputDialog::getItem(owner, QCoreApplication::translate("mainController", "Question"),
+                                  QCoreApplication::translate("mainController", "Select which depot to use:"),
+                                  entries, current, false, &ok);
         return MsgAnswer::input(chosen, ok);
     }
     case MsgEnum::MS_ABOUTQT:
-        QMessageBox::aboutQt(owner, ctrTr("About Qt"));
+        QMessageBox::aboutQt(owner, QCoreApplication::translate("mainController", "About Qt"));
         return MsgAnswer::none();
     default:
         return MsgAnswer::none();
@@ -914,12 +930,19 @@ bool MainWindowController::ask_host_key(const HostKeyInfo& info) {
 }
 
 void MainWindowController::retranslateMsg() {
-    model_dependencies->setHorizontalHeaderLabels({ctrTr("name"), ctrTr("product id"),
-                                                   ctrTr("required action"), ctrTr("installation status"),
-                                                   ctrTr("type")});
-    model_properties->setHorizontalHeaderLabels({ctrTr("name"), ctrTr("type"), ctrTr("multivalue"),
-                                                 ctrTr("editable"), ctrTr("description"), ctrTr("values"),
-                                                 ctrTr("default")});
+    model_dependencies->setHorizontalHeaderLabels(
+        {QCoreApplication::translate("mainController", "name"),
+         QCoreApplication::translate("mainController", "product id"),
+         QCoreApplication::translate("mainController", "required action"),
+         QCoreApplication::translate("mainController", "installation status"),
+         QCoreApplication::translate("mainController", "type")});
+    model_properties->setHorizontalHeaderLabels({QCoreApplication::translate("mainController", "name"),
+                                                 QCoreApplication::translate("mainController", "type"),
+                                                 QCoreApplication::translate("mainController", "multivalue"),
+                                                 QCoreApplication::translate("mainController", "editable"),
+                                                 QCoreApplication::translate("mainController", "description"),
+                                                 QCoreApplication::translate("mainController", "values"),
+                                                 QCoreApplication::translate("mainController", "default")});
 }
 
 } // namespace kyt
