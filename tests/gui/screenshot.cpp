@@ -4,6 +4,7 @@
 //   build/tests/kyt-screenshot <outdir> [<language>]
 #include "confighandler.h"
 #include "constants.h"
+#include "helpviewer.h"
 #include "htmlview.h"
 #include "logging.h"
 #include "main.h"
@@ -12,13 +13,16 @@
 #include "startup.h"
 #include "utilities.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -26,6 +30,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 using namespace kyt;
@@ -53,10 +58,25 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->show();
     return window;
 }
+
+// Waits until the view has loaded its page and painted it.
+void waitForPage(QApplication& app, QWebEngineView* view, const std::function<void()>& load) {
+    bool loaded = false;
+    const auto connection =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    load();
+    QElapsedTimer timer;
+    timer.start();
+    while (!loaded && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(connection);
+    QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
+    app.exec();
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_help_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     if (argc < 2) {
@@ -191,11 +211,13 @@ int main(int argc, char** argv) {
         ConfigHandler::resetShared();
     }
 
-    {
+    for (int percent : {20, 80}) {
+        // The percentage stands on the empty track at 20 %, on the filled part at 80 %.
         auto window = mainWindow();
         Splash splash(window.get(), QStringLiteral("Please wait..."));
-        splash.setProgress(42);
-        ok &= save(window.get(), dir, QStringLiteral("splash"));
+        splash.setProgress(percent);
+        ok &= save(window.get(), dir, QStringLiteral("splash-%1").arg(percent));
+        ok &= save(splash.panel(), dir, QStringLiteral("splash-panel-%1").arg(percent));
     }
 
     {
@@ -214,6 +236,11 @@ int main(int argc, char** argv) {
         l.critical(QStringLiteral("Something went badly wrong"));
         std::cout << "standard output line" << std::endl;
         std::cerr << "standard error line" << std::endl;
+        std::fputs("progress text written with C stdio\n", stdout);
+        QElapsedTimer timer; // the pane hears the descriptors through a reader thread
+        timer.start();
+        while (!log.editOutput->toPlainText().contains(QStringLiteral("C stdio")) && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         log.resize(980, 420);
         log.show();
         ok &= save(&log, dir, QStringLiteral("log"));
@@ -230,16 +257,31 @@ int main(int argc, char** argv) {
         const QList<HtmlTools::Row> rows = {{"depot1 (left)", "depot2 (right)"},
                                             {"firefox;115.0;1", "firefox;116.0;1", "", ""},
                                             {"7zip;23.01;2", "(no differences found)", "", ""}};
-        bool loaded = false;
-        QObject::connect(report.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
-        report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
-        QElapsedTimer timer;
-        timer.start();
-        while (!loaded && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
-        app.exec();
+        waitForPage(app, report.view(), [&] {
+            report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
+        });
         ok &= save(&report, dir, QStringLiteral("report"));
+    }
+
+    {
+        // The help viewer on a copy of the manual (it writes its search index beside it): a
+        // page, and the error page of a page that is not there.
+        QTemporaryDir helpDir;
+        const QFileInfo built(QStringLiteral(KYT_HELP_COLLECTION));
+        for (const QString& name :
+             {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+            QFile::copy(built.dir().filePath(name), helpDir.filePath(name));
+        Help help(helpDir.filePath(QStringLiteral("veskcrateforge.qhc")), HLP_PREFIX);
+        HelpDialog* viewer = help.dialog();
+        viewer->window()->resize(1100, 700);
+        waitForPage(app, viewer->webView(), [&] { help.showHelp(HLP_DST_SETTINGS, false); });
+        viewer->resetButton()->show(); // as after a search with hits
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer"));
+        viewer->resetButton()->hide();
+        waitForPage(app, viewer->webView(),
+                    [&] { help.showHelp(QStringLiteral("de/no-such-page.html"), false); });
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer-404"));
+        help.close();
     }
     return ok ? 0 : 1;
 }
