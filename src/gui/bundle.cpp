@@ -39,8 +39,7 @@ void BundleDialog::assign_model() {
 }
 
 void BundleDialog::resizeTable() {
-    tblProducts->resizeRowsToContents();
-    tblProducts->resizeColumnsToContents();
+    fitTable(tblProducts);
 }
 
 void BundleDialog::reject() {

@@ -59,8 +59,7 @@ void LockedProductsDialog::assign_model() {
 }
 
 void LockedProductsDialog::resizeTable() {
-    tblProducts->resizeRowsToContents();
-    tblProducts->resizeColumnsToContents();
+    fitTable(tblProducts);
 }
 
 void LockedProductsDialog::reject() {

@@ -41,8 +41,7 @@ void UninstallDialog::assign_model() {
 }
 
 void UninstallDialog::resizeTable() {
-    tblProducts->resizeRowsToContents();
-    tblProducts->resizeColumnsToContents();
+    fitTable(tblProducts);
 }
 
 void UninstallDialog::reject() {

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
 
 namespace kyt {
 
@@ -100,8 +102,7 @@ void JobListDialog::assign_model() {
 }
 
 void JobListDialog::resizeTable() {
-    tblJobs->resizeRowsToContents();
-    tblJobs->resizeColumnsToContents();
+    fitTable(tblJobs);
 }
 
 void JobListDialog::reject() {
@@ -122,6 +123,8 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
     setupUi(this);
     setEventOwner(component);
     assign_model();
+    applyLanguage();
+    tblClients->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     const QDateTime now = QDateTime::currentDateTime();
     dateSelector->setSelectedDate(now.date());
     timeSelector->setTime(now.time());
@@ -196,15 +199,24 @@ void JobCreatorDialog::create_jobs() {
     done(QDialog::Accepted);
 }
 
+void JobCreatorDialog::applyLanguage() {
+    const QLocale locale(Translator::instance()->current_language());
+    dateSelector->setLocale(locale);
+    timeSelector->setLocale(locale);
+}
+
+void JobCreatorDialog::retranslateUi() {
+    Ui::JobCreatorDialog::retranslateUi(this);
+    applyLanguage();
+}
+
 void JobCreatorDialog::assign_model() {
     tblClients->setModel(m_component->model_clients);
     tblProducts->setModel(m_component->model_products);
 }
 
 void JobCreatorDialog::resizeTable() {
-    tblProducts->resizeRowsToContents();
-    tblProducts->resizeColumnsToContents();
-    tblClients->resizeColumnToContents(0);
+    fitTable(tblProducts);
 }
 
 } // namespace kyt

@@ -62,9 +62,11 @@ public:
     QString action() const;
 
 protected:
-    void retranslateUi() override { Ui::JobCreatorDialog::retranslateUi(this); }
+    void retranslateUi() override;
 
 private:
+    // Month and day names of the calendar in the language of the installed catalogue.
+    void applyLanguage();
     void spanRows(const QModelIndex& parent);
 
     SchedulerComponent* m_component;

@@ -6,7 +6,9 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTableView>
 
 namespace kyt {
 
@@ -49,6 +51,16 @@ QStringList ToolDialog::selectedTexts(const QAbstractItemView* view, int column)
     for (const QModelIndex& index : view->selectionModel()->selectedRows(column))
         texts << index.data().toString();
     return texts;
+}
+
+void ToolDialog::fitTable(QTableView* table) {
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    // Sizing to contents takes the stretch from the last column; switching it on again gives
+    // the rest of the width back to it.
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void ToolDialog::retranslateMsg() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QAbstractItemView;
+class QTableView;
 
 namespace kyt {
 
@@ -31,6 +32,9 @@ public:
     // Rows of the view's selection (whole rows) in the order they were selected, the texts
     // of the given column.
     static QStringList selectedTexts(const QAbstractItemView* view, int column);
+
+    // Columns and rows fitted to their contents, the last column filling the rest.
+    static void fitTable(QTableView* table);
 
     void retranslateMsg() override;
 

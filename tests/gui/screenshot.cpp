@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
                              QStringLiteral("vesk.office.local"));
         ok &= save(jobs, dir, QStringLiteral("joblist"));
         JobCreatorDialog* creator = scheduler.jobcreator_dialog();
-        creator->resize(1000, 640);
+        creator->resize(1100, 640);
         creator->show_();
         creator->tblClients->expandAll();
         ok &= save(creator, dir, QStringLiteral("jobcreator"));
