@@ -17,6 +17,7 @@
 #include "scheduler.h"
 #include "scriptedcontroller.h"
 #include "startup.h"
+#include "utilities.h"
 
 #include <QJsonArray>
 #include <QMainWindow>
@@ -649,6 +650,28 @@ private slots:
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!list->isVisible());
         QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // ---- language ------------------------------------------------------------------------------------
+
+    // A language change re-translates the forms, the busy text and the components' headers.
+    void languageChange() {
+        initGuiResources();
+        QuickUninstallComponent uninstall(m_host.get());
+        SchedulerComponent scheduler(m_host.get());
+        Translator* translator = Translator::instance(qApp);
+        translator->install_translations(QStringLiteral("de"));
+        QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("Produkt-ID"));
+        QTRY_COMPARE(uninstall.dialog()->btnUninstall->text(), QStringLiteral("&Deinstallieren"));
+        QTRY_COMPARE(uninstall.dialog()->splash()->message(), QStringLiteral("Bitte warten..."));
+        QTRY_COMPARE(scheduler.model_jobs->headerData(5, Qt::Horizontal).toString(),
+                     QStringLiteral("AT-Job-ID"));
+        QTRY_COMPARE(scheduler.jobcreator_dialog()->dateSelector->locale().language(), QLocale::German);
+        translator->install_translations(QStringLiteral("en"));
+        QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("product id"));
+        QTRY_COMPARE(scheduler.jobcreator_dialog()->rdInstall->text(), QStringLiteral("&Install (setup)"));
     }
 
     // ---- deployment --------------------------------------------------------------------------------
