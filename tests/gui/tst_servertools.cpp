@@ -13,6 +13,8 @@
 #include "constants.h"
 #include "deployagent.h"
 #include "lockedproducts.h"
+#include "main.h"
+#include "mainwindow.h"
 #include "quickuninstall.h"
 #include "scheduler.h"
 #include "scriptedcontroller.h"
@@ -650,6 +652,80 @@ private slots:
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!list->isVisible());
         QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // ---- from the main window -------------------------------------------------------------------
+
+    // Each tool opens from its menu action and from its start dialog button, lists what the
+    // sandbox has, hides the start dialog while open and brings it back when closed.
+    void fromTheWindow() {
+        NETMODE = QStringLiteral("online");
+        QList<QPair<MsgEnum, QString>> shown;
+        MainWindowController::setBoxAnswerer([&](const QString& msg, MsgEnum type, const QString&) {
+            shown << qMakePair(type, msg);
+            if (type == MsgEnum::MS_QUEST_DEPOT)
+                return text(depotLine());
+            if (type == MsgEnum::MS_QUEST_YESNO)
+                return yes();
+            return MsgAnswer::none();
+        });
+        CommandLineArgs args;
+        args.noupdate = true;
+        {
+            MainWindowController ctr(args);
+            MainWindow* w = ctr.ui();
+            StartupDialog* start = ctr.startup();
+            QTRY_VERIFY(start->isVisible());
+            struct Tool {
+                QAction* action;
+                const char* button;
+                QDialog* dialog;
+                std::function<int()> rows;
+            };
+            const QList<Tool> tools = {
+                {w->actionUninstall, "btnStartUninstall", ctr.quickuninstall->dialog(),
+                 [&] {
+                     return ctr.quickuninstall->model_products->rowCount();
+                 }},
+                {w->actionLockedProducts, "btnStartUnlock", ctr.lockedproducts->dialog(),
+                 [] {
+                     return 1;
+                 }},
+                {w->actionBundleCreation, "btnStartBundle", ctr.bundle->dialog(),
+                 [&] {
+                     return ctr.bundle->model_products->rowCount();
+                 }},
+                {w->actionScheduler, "btnStartJobSched", ctr.scheduler->joblist_dialog(),
+                 [] {
+                     return 1;
+                 }},
+                {w->actionDeploy, "btnStartDeploy", ctr.deployagent->dialog(),
+                 [] {
+                     return 1;
+                 }},
+            };
+            for (const Tool& tool : tools) {
+                const QString name = tool.dialog->metaObject()->className();
+                QVERIFY2(tool.action->isEnabled(), qPrintable(name));
+                tool.action->trigger();
+                QTRY_VERIFY2(tool.dialog->isVisible(), qPrintable(name));
+                QVERIFY2(!start->isVisible(), qPrintable(name));
+                QVERIFY2(tool.rows() > 0, qPrintable(name));
+                QTest::keyClick(tool.dialog, Qt::Key_Escape);
+                QTRY_VERIFY2(!tool.dialog->isVisible(), qPrintable(name));
+                QTRY_VERIFY2(start->isVisible(), qPrintable(name));
+
+                auto* button = start->findChild<QAbstractButton*>(QString::fromLatin1(tool.button));
+                QVERIFY2(button && button->isEnabled(), tool.button);
+                button->click();
+                QTRY_VERIFY2(tool.dialog->isVisible(), qPrintable(name));
+                QTest::keyClick(tool.dialog, Qt::Key_Escape);
+                QTRY_VERIFY2(start->isVisible(), qPrintable(name));
+            }
+            QVERIFY(ctr.lockedproducts->dialog()->windowTitle().endsWith(cfg().vesk_server()));
+            QVERIFY(ctr.scheduler->joblist_dialog()->windowTitle().endsWith(cfg().vesk_server()));
+        }
+        MainWindowController::setBoxAnswerer({});
     }
 
     // ---- language ------------------------------------------------------------------------------------
