@@ -667,6 +667,8 @@ private slots:
                 return text(depotLine());
             if (type == MsgEnum::MS_QUEST_YESNO)
                 return yes();
+            if (type == MsgEnum::MS_QUEST_PHRASE)
+                return text(QStringLiteral("meta-window"));
             return MsgAnswer::none();
         });
         CommandLineArgs args;
@@ -724,6 +726,15 @@ private slots:
             }
             QVERIFY(ctr.lockedproducts->dialog()->windowTitle().endsWith(cfg().vesk_server()));
             QVERIFY(ctr.scheduler->joblist_dialog()->windowTitle().endsWith(cfg().vesk_server()));
+
+            // A bundle becomes the window's open project, its dependencies shown in the window.
+            ctr.bundle->create_bundle({kOffice, kRuntime});
+            QVERIFY(ctr.activeProject());
+            QCOMPARE(ctr.controlData()->projectfolder(),
+                     QDir(m_devDir.path()).filePath(QStringLiteral("meta-window")));
+            QCOMPARE(ctr.model_dependencies->rowCount(), 2);
+            QVERIFY(!ctr.modelDataChanged());
+            QVERIFY(!start->isVisible());
         }
         MainWindowController::setBoxAnswerer({});
     }
