@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -313,22 +314,41 @@ int runSudo(int argc, char** argv, const Fault&) {
             err(QStringLiteral("sudo: a password is required"));
             return 1;
         }
-        // Like sudo -S: prompt on standard error, one line of standard input.
-        err(QStringLiteral("[sudo] password for %1: ").arg(user));
-        QByteArray line;
-        char ch;
-        while (::read(0, &ch, 1) == 1 && ch != '\n')
-            line += ch;
-        if (line.endsWith('\r'))
-            line.chop(1);
+        // Like sudo -S: the prompt on standard error (no line feed), one line of standard
+        // input per attempt, three attempts; sudo's own texts and exit status.
         const QByteArray salt = sudoCfg.value(QStringLiteral("salt")).toString().toUtf8();
         const QByteArray want = sudoCfg.value(QStringLiteral("sha256")).toString().toLatin1();
-        const QByteArray got = QCryptographicHash::hash(salt + line, QCryptographicHash::Sha256).toHex();
-        passwordOk = !want.isEmpty() && got == want;
-        if (!passwordOk) {
-            err(QStringLiteral("Sorry, try again."));
-            err(QStringLiteral("sudo: 1 incorrect password attempt"));
+        int wrong = 0;
+        while (!passwordOk && wrong < 3) {
+            const QByteArray prompt = QStringLiteral("[sudo] password for %1: ").arg(user).toLocal8Bit();
+            if (::write(2, prompt.constData(), size_t(prompt.size())) < 0) {
+            }
+            QByteArray line;
+            char ch;
+            ssize_t n = 0;
+            while ((n = ::read(0, &ch, 1)) == 1 && ch != '\n')
+                line += ch;
+            if (n != 1 && line.isEmpty()) {
+                err(QString());
+                err(QStringLiteral("sudo: no password was provided"));
+                break;
+            }
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QByteArray got = QCryptographicHash::hash(salt + line, QCryptographicHash::Sha256).toHex();
+            passwordOk = !want.isEmpty() && got == want;
+            if (!passwordOk) {
+                ++wrong;
+                if (wrong < 3)
+                    err(QStringLiteral("Sorry, try again."));
+            } else {
+                err(QString());
+            }
         }
+        if (!passwordOk && wrong > 0)
+            err(QStringLiteral("sudo: %1 incorrect password attempt%2")
+                    .arg(wrong)
+                    .arg(wrong == 1 ? QString() : QStringLiteral("s")));
     }
     QStringList command;
     for (int k = i; k < argc; ++k)
@@ -338,7 +358,14 @@ int runSudo(int argc, char** argv, const Fault&) {
                            {QStringLiteral("passwordOk"), passwordOk}});
     if (!passwordOk)
         return 1;
-    // The stand-in runs the command as the same user.
+    // Installed set-uid root in the sandbox: the command runs as root, as with sudo.
+    // Without the set-uid bit it runs as the calling user.
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(0, 0, 0) != 0 || ::setresuid(0, 0, 0) != 0)) {
+        err(QStringLiteral("sudo: unable to change to root: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
     ::execvp(argv[i], argv + i);
     err(QStringLiteral("sudo: %1: command not found").arg(QString::fromLocal8Bit(argv[i])));
     return 1;
