@@ -67,6 +67,13 @@ public:
                                           const std::optional<QString>& input = std::nullopt,
                                           bool cleanup = false);
 
+    // What became of the last command run by _processAction: its exit status (-1 when it
+    // did not run or was ended by a signal) and its standard output and standard error
+    // as received (empty when it did not run).
+    int last_exit_status() const { return m_lastExit; }
+    QString last_output() const { return m_lastOutput; }
+    QString last_errors() const { return m_lastErrors; }
+
     // Scans output lines for known error texts: (found, the messages joined by line feeds).
     std::pair<bool, QString> hasErrors(const QStringList& lines,
                                        std::optional<int> info_logger = std::nullopt) const;
@@ -155,6 +162,9 @@ private:
     EnvMap m_env;
     QStringList m_secrets;
     QStringList m_masks; // m_secrets and m_sshpass, longest first
+    int m_lastExit = -1;
+    QString m_lastOutput;
+    QString m_lastErrors;
     int m_ret = RET_OK;
     MsgEnum m_rettype = MsgEnum::MS_INFO;
     QString m_retmsg;
