@@ -115,9 +115,14 @@ int runSetRights(const QString& tool, const QStringList& args, const Fault&) {
         return setRights(tool, args.at(1));
     }
     QStringList paths;
-    for (const QString& a : args)
+    for (const QString& a : args) {
         if (!a.startsWith(QLatin1Char('-')))
             paths << a;
+        else if (a != QLatin1String("-v") && a != QLatin1String("--verbose")) {
+            err(QStringLiteral("ERROR: vesk-set-rights: unknown option '%1'").arg(a));
+            return 2;
+        }
+    }
     if (paths.size() != 1) {
         err(QStringLiteral("ERROR: usage: vesk-set-rights PATH"));
         return 2;
@@ -126,6 +131,15 @@ int runSetRights(const QString& tool, const QStringList& args, const Fault&) {
 }
 
 int runUpdater(const QString& tool, const QStringList& args, const Fault& fault) {
+    for (const QString& a : args) {
+        const bool known = a == QLatin1String("-v") || a == QLatin1String("-vv") ||
+                           (tool == QLatin1String("vesk-package-updater") &&
+                            (a == QLatin1String("update") || a == QLatin1String("list")));
+        if (!known) {
+            err(QStringLiteral("ERROR: %1: unknown option or command '%2'").arg(tool, a));
+            return 2;
+        }
+    }
     if (tool == QLatin1String("vesk-package-updater") && !args.contains(QLatin1String("update")) &&
         !args.contains(QLatin1String("list"))) {
         err(QStringLiteral("ERROR: usage: vesk-package-updater [-v] update|list"));
@@ -166,9 +180,16 @@ int runDeployClientAgent(const QStringList& args, const Fault&) {
             else
                 password = args.at(i + 1);
             ++i;
-        } else if (a.startsWith(QLatin1Char('-')))
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            static const QStringList known{QStringLiteral("-c"), QStringLiteral("-x"), QStringLiteral("-S"),
+                                           QStringLiteral("-v"), QStringLiteral("-o"), QStringLiteral("-r"),
+                                           QStringLiteral("-s")};
+            if (!known.contains(a)) {
+                err(QStringLiteral("ERROR: vesk-deploy-client-agent: unknown option '%1'").arg(a));
+                return 2;
+            }
             flags << a;
-        else
+        } else
             hosts << a;
     }
     if (user.isEmpty() || hosts.isEmpty()) {
@@ -248,6 +269,12 @@ int runWinexe(const QStringList& args, const Fault&) {
             ++i;
             continue;
         }
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("--debug-stderr") &&
+            a != QLatin1String("--system") && a != QLatin1String("--uninstall") &&
+            a != QLatin1String("--reinstall")) {
+            err(QStringLiteral("winexe: unknown option '%1'").arg(a));
+            return 1;
+        }
         if (a.startsWith(QLatin1String("//")))
             host = a.mid(2);
         else if (!a.startsWith(QLatin1Char('-')))
@@ -265,9 +292,19 @@ int runWinexe(const QStringList& args, const Fault&) {
     return 0;
 }
 
-int runShutdown(const QString& tool, const QStringList&, const Fault&) {
+int runShutdown(const QString& tool, const QStringList& args, const Fault&) {
     // Recorded by main(); nothing is ever done to the machine.
-    Q_UNUSED(tool)
+    static const QStringList known{QStringLiteral("-r"),         QStringLiteral("-h"),
+                                   QStringLiteral("-H"),         QStringLiteral("-P"),
+                                   QStringLiteral("-k"),         QStringLiteral("-c"),
+                                   QStringLiteral("--reboot"),   QStringLiteral("--halt"),
+                                   QStringLiteral("--poweroff"), QStringLiteral("--no-wall")};
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1Char('-')) && !known.contains(a)) {
+            err(QStringLiteral("%1: unrecognized option '%2'").arg(tool, a));
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -292,6 +329,13 @@ int runSudo(int argc, char** argv, const Fault&) {
                 readStdin = true;
             else if (*c == 'n')
                 nonInteractive = true;
+            else if (!std::strchr("EHk", *c)) {
+                err(QStringLiteral("sudo: invalid option -- '%1'").arg(QLatin1Char(*c)));
+                err(QStringLiteral(
+                    "usage: sudo [-S] [-n] [-E] [-H] [-k] [-u user] [-g group] [-p prompt] command "
+                    "[args...]"));
+                return 1;
+            }
         }
     }
     if (i >= argc) {

@@ -423,6 +423,23 @@ private slots:
                     .contains(QLatin1String("Could not copy file to remote destination.")));
     }
 
+    // The build tool names every file it adds on standard error; a file whose name holds
+    // "error" is no error.
+    void buildListsFilesNamedError() {
+        setMode(false);
+        const auto c = project(QStringLiteral("kyt-errname"));
+        QVERIFY(
+            sb().shell(QStringLiteral("echo x > %1/kyt-errname/CLIENT_DATA/error-codes.txt").arg(kWorkbench),
+                       {}, true)
+                .ok());
+        const QString log = test::readFile(m_logFile->path());
+        const JobResult r = runJob(c.get(), OpEnum::DO_BUILD);
+        QCOMPARE(r.ret, int(RET_OK));
+        QVERIFY(test::readFile(m_logFile->path())
+                    .mid(log.size())
+                    .contains(QLatin1String("INFO: Adding file 'CLIENT_DATA/error-codes.txt'")));
+    }
+
     // A local file that cannot be read while a package of the same name lies at the
     // destination (left by an earlier run or planted by another user): the job ends with
     // the copy error and no tool touches the file found there.
