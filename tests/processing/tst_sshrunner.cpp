@@ -1,5 +1,6 @@
 // The SSH runner against the sandbox's real sshd: logins, host keys, the command line,
 // failures and SFTP.
+#include "jobsandbox.h"
 #include "processing/runners.h"
 #include "processing/sshrunner.h"
 #include "sandboxfixture.h"
@@ -304,16 +305,16 @@ private slots:
     }
 
     // A server that takes passwords only through keyboard-interactive (PAM): the password
-    // login works, a wrong password is a failed connection that does not show it, a key
-    // still works.
+    // login works, a wrong password is a failed connection (a job ends with 25) that does
+    // not show it, a key still works.
     void keyboardInteractiveOnly() {
         sim::SandboxFixture::Options options;
         options.keyboardInteractiveOnly = true;
         options.password = QStringLiteral("Kbd 'int' $(pw)");
-        sim::SandboxFixture kbd(options);
+        test::JobSandbox env;
         QString why;
-        QVERIFY2(kbd.start(&why), qPrintable(why));
-        writeKnownHosts(kbd.knownHostsLine());
+        QVERIFY2(env.start(options, &why), qPrintable(why));
+        sim::SandboxFixture& kbd = env.sb();
         const auto login = [&](const std::optional<QString>& password) {
             SshConnectionParams p;
             p.host = kbd.host();
@@ -329,8 +330,7 @@ private slots:
                               std::nullopt, {}, {});
         };
         // The server really refuses the plain password method.
-        const sim::SandboxRun plain = kbd.sshWithPassword(QStringLiteral("true"), kbd.password());
-        QVERIFY(plain.exitCode != 0);
+        QVERIFY(kbd.sshWithPassword(QStringLiteral("true"), kbd.password()).exitCode != 0);
         RunOutcome o = login(kbd.password());
         QVERIFY2(o.status == RunOutcome::Status::Finished, qPrintable(o.error));
         QCOMPARE(o.stdoutData, kbd.user().toUtf8() + '\n');
@@ -340,7 +340,15 @@ private slots:
         QVERIFY(!o.error.contains(QLatin1String("not-the-password")));
         o = login(std::nullopt);
         QCOMPARE(o.status, RunOutcome::Status::Finished);
-        kbd.stop();
+
+        QCOMPARE(env.run(OpEnum::DO_GETDEPOTS).ret, int(RET_OK));
+        env.cfg().set_vesk_pass(QStringLiteral("not-the-password"));
+        const JobResult r = env.run(OpEnum::DO_GETDEPOTS);
+        QCOMPARE(r.ret, int(RET_SSHCONNERR));
+        QCOMPARE(r.ret, 25);
+        env.stop();
+        QVERIFY(!env.logText().contains(options.password));
+        QVERIFY(!env.logText().contains(QLatin1String("not-the-password")));
     }
 
     // A name in the shared /tmp (or another folder others can write) is never written

@@ -81,7 +81,8 @@ public:
     QString _obscurepass(const QString& line) const;
 
     // Copies a local file (or an open device from its current position) to remotefile on
-    // the server, with the permission bits mode. Failures are logged; false then.
+    // the server, created anew with the permission bits mode (never written through a file
+    // or link of another user: CommandRunner::openForWrite). Failures are logged; false then.
     bool copyToRemote(const QString& localfile, const QString& remotefile, int mode = 0644);
     bool copyToRemote(QIODevice& localopen, const QString& remotefile, int mode = 0644);
 
