@@ -605,6 +605,17 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(argsOf(calls.first()), (QStringList{flag, QStringLiteral("now")}));
         QCOMPARE(calls.first().toObject().value(QStringLiteral("user")).toString(), sb().user());
+
+        // A server that refuses (logind asks for authentication): the job fails.
+        QVERIFY(sb().addFault(
+            fault(QStringLiteral("shutdown"),
+                  QStringLiteral("Failed to set wall message, ignoring: Interactive "
+                                 "authentication required.\nFailed to reboot system via logind: "
+                                 "Interactive authentication required."))));
+        const JobResult refused = run(static_cast<OpEnum>(action), o);
+        QCOMPARE(refused.ret, int(RET_SSHCMDERR));
+        QCOMPARE(refused.retmsg,
+                 QStringLiteral("The server refused to shut down or restart. See Log for details."));
     }
 
     // ---- client agent deployment ----------------------------------------------------------

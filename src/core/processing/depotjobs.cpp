@@ -41,13 +41,16 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
                     tr_("The file %1 could not be created on the server. Nothing was unlocked. See Log "
                         "for details.")
                         .arg(kUpdateObjectsFile));
+                data = AbsentOutput{};
                 break;
             }
             const std::optional<QString> written =
                 p._processAction(VeskProcessing::shellCommand(unlockCommand(product, depot)),
                                  OpEnum::DO_UNLOCKPRODUCTS, RET_PUNLOCK, false);
-            if (!written || p.ret() != RET_OK)
+            if (!written || p.ret() != RET_OK) {
+                data = AbsentOutput{};
                 break;
+            }
             if (p.last_exit_status() != 0) {
                 VeskProcessing::logger().error(QStringLiteral("The objects were not written to ") +
                                                kUpdateObjectsFile + QStringLiteral(", exit status ") +
@@ -57,6 +60,7 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
                              tr_("The product objects could not be written to %1 on the server. Nothing was "
                                  "unlocked. See Log for details.")
                                  .arg(kUpdateObjectsFile));
+                data = AbsentOutput{};
                 break;
             }
             data = outputData(p._processAction(VeskProcessing::shellCommand(KYT_METHOD_UPDATEOBJECTS),
