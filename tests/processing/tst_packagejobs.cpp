@@ -423,6 +423,20 @@ private slots:
                     .contains(QLatin1String("Could not copy file to remote destination.")));
     }
 
+    // A build ended by a signal did not finish, whatever it printed: the job fails.
+    void buildKilledBySignal_data() { addModes(); }
+    void buildKilledBySignal() {
+        QFETCH(bool, local);
+        setMode(local);
+        const auto c = project(local ? QStringLiteral("kyt-kill-l") : QStringLiteral("kyt-kill-s"));
+        cfg().set_buildcommand(QStringLiteral("echo building; kill -KILL $$"));
+        const JobResult r = runJob(c.get(), OpEnum::DO_BUILD);
+        QCOMPARE(r.ret, int(RET_PBUILD));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(r.retmsg,
+                 QStringLiteral("The command was ended by a signal on the server. See Log for details."));
+    }
+
     // The build tool names every file it adds on standard error; a file whose name holds
     // "error" is no error.
     void buildListsFilesNamedError() {
