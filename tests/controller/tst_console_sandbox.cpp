@@ -55,7 +55,8 @@ class TestConsoleSandbox : public QObject {
     };
     Run workbench(const QStringList& args, const QString& devDir = WORKBENCH) {
         const QString ini =
-            QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\nuser = %2\npass = %3\n"
+            // The sandbox's sudo asks for the password: sudo -S with the login's password.
+            QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\nuser = %2\npass = %3\nsudo = True\n"
                            "[package]\ndev_dir = %4\nlocal_share_base = %5\n")
                 .arg(m_sandbox.port())
                 .arg(m_sandbox.user(), Helper::encrypt(m_sandbox.password(), m_sandbox.user()), devDir,
@@ -120,8 +121,8 @@ private slots:
         const QJsonArray sudo = m_sandbox.calls(QStringLiteral("sudo"));
         QVERIFY(!sudo.isEmpty());
         QCOMPARE(sudo.first().toObject().value(QStringLiteral("args")).toArray(),
-                 QJsonArray::fromStringList(
-                     {QStringLiteral("vesk-set-rights"), WORKBENCH + QStringLiteral("/testpak")}));
+                 QJsonArray::fromStringList({QStringLiteral("-S"), QStringLiteral("vesk-set-rights"),
+                                             WORKBENCH + QStringLiteral("/testpak")}));
     }
 
     void addVersionWhenBuiltBefore() {
