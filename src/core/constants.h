@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kyt {
@@ -17,6 +18,14 @@ inline const QString DISPLAY_NAME = QStringLiteral("vesk Crateforge");
 inline const QString UPDATER_URL =
     QStringLiteral("https://updates.crateforge.vesk.example/veskcrateforge/veskCrateforge");
 inline const QString SUPPORT_FORUM_URL = QStringLiteral("https://forum.crateforge.vesk.example/");
+// The oldest Qt run-time the program runs on (checked first thing at start-up).
+inline const int QT_MIN_MAJOR = 5;
+inline const int QT_MIN_MINOR = 6;
+// Version of the Qt run-time in use: qVersion(), or what a test put in its place.
+QString qt_runtime_version();
+void set_qt_runtime_version(std::function<QString()> source); // empty: qVersion() again
+// The two lines start-up prints for a run-time older than the minimum; empty when it is fine.
+QString qt_version_problem(const QString& version);
 
 // Folder of the settings file: ~/.veskCrateforge (APPDATA\veskCrateforge on Windows).
 QString CONFIG_PATH();
@@ -34,8 +43,10 @@ extern QString DEV_BASE;
 inline const QString REPO_PATH = QStringLiteral("/var/lib/vesk/repository");
 inline const QString DEPOTSHARE_BASE = QStringLiteral("vesk_depot");
 QString WIN_TMP_PATH();
+// The server's temporary folder (and this machine's when TMPDIR is not set).
 inline const QString UNIX_TMP_PATH = QStringLiteral("/tmp");
-// Folder in which relative log file names and failure reports are placed.
+// Folder in which relative log file names and failure reports are placed: the system's
+// temporary folder (Qt's notion of it; on Linux and macOS $TMPDIR, else /tmp).
 QString TMP_PATH();
 QString HLP_FILE();
 inline const QString HLP_PREFIX = QStringLiteral("qthelp://org.sphinx.veskcrateforge.8.0/doc/");
@@ -180,19 +191,21 @@ void update_prod_updater(const QString& is_vesk41);
 #define KYT_MSG_ENUM(X)                                                                                      \
     X(MS_ERR)                                                                                                \
     X(MS_WARN)                                                                                               \
-    X(MS_INFO) X(MS_STAT) X(MS_ALWAYS) X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC) X(MS_QUEST_OKCANCEL)    \
+    X(MS_INFO)                                                                                               \
+    X(MS_STAT) X(MS_ALWAYS) X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC) X(MS_QUEST_OKCANCEL)               \
         X(MS_QUEST_PHRASE) X(MS_QUEST_PASS) X(MS_QUEST_DEPOT) X(MS_ABOUTQT)
 KYT_DECLARE_ENUM(MsgEnum, KYT_MSG_ENUM)
 
 #define KYT_OP_ENUM(X)                                                                                       \
     X(DO_BUILD)                                                                                              \
     X(DO_INSTALL)                                                                                            \
-    X(DO_UNINSTALL) X(DO_SETRIGHTS) X(DO_GETCLIENTS) X(DO_GETPRODUCTS) X(DO_CREATEJOBS) X(DO_DELETEJOBS)     \
-        X(DO_GETATJOBS) X(DO_DELETEALLJOBS) X(DO_GETREPOCONTENT) X(DO_GETDEPOTS) X(DO_GETPRODUCTSONDEPOTS)   \
-            X(DO_QUICKINST) X(DO_QUICKUNINST) X(DO_INSTSETUP) X(DO_UPLOAD) X(DO_DELETEFILEFROMREPO)          \
-                X(DO_UNREGISTERDEPOT) X(DO_DEPLOY) X(DO_SETRIGHTS_REPO) X(DO_PRODUPDATER) X(DO_REBOOT)       \
-                    X(DO_POWEROFF) X(DO_GENMD5) X(DO_GETCLIENTSONDEPOTS) X(DO_IMPORT) X(DO_UNLOCKPRODUCTS)   \
-                        X(DO_GETLOCKEDPRODUCTS) X(DO_GETCLIENTGROUPS) X(DO_GETGROUPS)
+    X(DO_UNINSTALL)                                                                                          \
+    X(DO_SETRIGHTS) X(DO_GETCLIENTS) X(DO_GETPRODUCTS) X(DO_CREATEJOBS) X(DO_DELETEJOBS) X(DO_GETATJOBS)     \
+        X(DO_DELETEALLJOBS) X(DO_GETREPOCONTENT) X(DO_GETDEPOTS) X(DO_GETPRODUCTSONDEPOTS) X(DO_QUICKINST)   \
+            X(DO_QUICKUNINST) X(DO_INSTSETUP) X(DO_UPLOAD) X(DO_DELETEFILEFROMREPO) X(DO_UNREGISTERDEPOT)    \
+                X(DO_DEPLOY) X(DO_SETRIGHTS_REPO) X(DO_PRODUPDATER) X(DO_REBOOT) X(DO_POWEROFF) X(DO_GENMD5) \
+                    X(DO_GETCLIENTSONDEPOTS) X(DO_IMPORT) X(DO_UNLOCKPRODUCTS) X(DO_GETLOCKEDPRODUCTS)       \
+                        X(DO_GETCLIENTGROUPS) X(DO_GETGROUPS)
 KYT_DECLARE_ENUM(OpEnum, KYT_OP_ENUM)
 
 #define KYT_UPD_ENUM(X) X(UP_MANU) X(UP_AUTO)

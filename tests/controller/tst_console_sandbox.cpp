@@ -14,12 +14,20 @@ using namespace kyt;
 namespace {
 const QString HOME_INSIDE = QStringLiteral("/tmp/console-home");
 const QString WORKBENCH = QStringLiteral("/var/lib/vesk/workbench");
+
+// The build's programs stay visible inside wherever the checkout lies (the sandbox's own
+// /tmp, /home and /root would hide a clone below them).
+sim::SandboxFixture::Options sandboxOptions() {
+    sim::SandboxFixture::Options o;
+    o.sharedPaths = QStringList{QFileInfo(test::executable()).absolutePath()};
+    return o;
+}
 } // namespace
 
 class TestConsoleSandbox : public QObject {
     Q_OBJECT
 
-    sim::SandboxFixture m_sandbox;
+    sim::SandboxFixture m_sandbox{sandboxOptions()};
 
     QString host(const QString& inside) const { return m_sandbox.hostPath(inside); }
 
@@ -99,8 +107,13 @@ private slots:
             std::exit(77);
         }
         QVERIFY2(m_sandbox.start(&why), qPrintable(why));
-        // The executable must be reachable for the sandbox user inside the namespace.
-        QVERIFY(QFile::exists(test::executable()));
+        // The workbench must start for the sandbox user inside the namespace, where it runs.
+        const sim::SandboxRun help =
+            m_sandbox.shell(QStringLiteral("'%1' --help >/dev/null").arg(test::executable()), {}, true);
+        QVERIFY2(help.ok(), qPrintable(QStringLiteral("%1 cannot be run by the sandbox user (exit %2): %3")
+                                           .arg(test::executable())
+                                           .arg(help.exitCode)
+                                           .arg(help.errText())));
     }
     void cleanupTestCase() { m_sandbox.stop(); }
 
