@@ -207,7 +207,7 @@ private slots:
         const QString folder = tmpdir ? tmp.path() : QStringLiteral("/tmp");
         const QRegularExpressionMatch m =
             QRegularExpression("A log has been written to \"(" + QRegularExpression::escape(folder) +
-                               R"re(/kyt-error-\w{8}\.log)"\.)re")
+                               "/kyt-error-\\w{8}\\.log)\"\\.")
                 .match(r.out);
         QVERIFY2(m.hasMatch(), qPrintable(r.out));
         const QString report = readFile(m.captured(1));
