@@ -202,9 +202,9 @@ private slots:
         ScriptedController c(consoleArgs(mode));
         c.load_backend(QStringLiteral("testpak"));
         writeFile(c.controlData()->local_package_path(), "old package");
-        // The control file cannot be written: a folder stands in its place.
-        QVERIFY(QFile::remove(m_project + QStringLiteral("/VESK/control")));
-        QVERIFY(QDir().mkpath(m_project + QStringLiteral("/VESK/control/x")));
+        // The control file cannot be written: a file stands in the place of its folder.
+        QVERIFY(QDir(m_project + QStringLiteral("/VESK")).removeRecursively());
+        writeFile(m_project + QStringLiteral("/VESK"), "not a folder");
         QSignalSpy started(&c, &BaseController::processingStarted);
         c.do_build();
         QCOMPARE(EXITCODE, int(RET_BSAVE));

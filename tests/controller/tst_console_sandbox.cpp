@@ -210,7 +210,8 @@ private slots:
         QTest::newRow("failed set rights")
             << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--set-rights"),
                            QStringLiteral("--build=rebuild"), QStringLiteral("--install")}
-            << QJsonObject{{"tool", "vesk-set-rights"},
+            << QJsonObject{{"tool", "sudo"},
+                           {"match", "vesk-set-rights"},
                            {"print", "Permission denied: /var/lib/vesk/workbench/testpak"},
                            {"exitCode", 1}}
             << 26 << QStringLiteral("vesk-makepackage");
