@@ -30,6 +30,14 @@ struct PasswordKey {
     const char* key;
 };
 constexpr PasswordKey PASSWORD_KEYS[] = {{"server", "pass"}, {"server", "rootpw"}, {"inet", "pass"}};
+
+// "section/key"
+QString settingKey(const QString& section, const QString& key) {
+    QString text = section;
+    text += QLatin1Char('/');
+    text += key;
+    return text;
+}
 } // namespace
 
 const QVector<ConfigHandler::Default>& ConfigHandler::defaults() {
@@ -285,7 +293,7 @@ QSet<QString> ConfigHandler::addMissingDefaults() {
     for (const Default& d : defaults()) {
         if (!hasKey(d.section, d.key)) {
             setValue(d.section, d.key, d.value);
-            added.insert(d.section + QLatin1Char('/') + d.key);
+            added.insert(settingKey(d.section, d.key));
         }
     }
     return added;
@@ -327,7 +335,7 @@ void ConfigHandler::convertOldFormat(const QSet<QString>& fromDefaults) {
     // Only values read from the file are in the old form; a key added from the defaults
     // already holds its new-form default and keeps it.
     const auto stored = [&fromDefaults](const QString& section, const QString& key) {
-        return !fromDefaults.contains(section + QLatin1Char('/') + key);
+        return !fromDefaults.contains(settingKey(section, key));
     };
     const auto zeroIsFalse = [this, &stored](const QString& section, const QString& key) {
         if (stored(section, key))
