@@ -3,6 +3,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "datadefinition.h"
+#include "jobsandbox.h"
 #include "logging.h"
 #include "processing/runners.h"
 #include "processing/veskprocessing.h"
@@ -138,9 +139,8 @@ class TestPackageJobs : public QObject {
 
 private slots:
     void initTestCase() {
+        test::JobSandbox::skipUnlessSupported(); // exit code 77: CTest reports the suite skipped
         QString why;
-        if (!sim::SandboxFixture::isSupported(&why))
-            QSKIP(qPrintable(QStringLiteral("no sandbox here: ") + why));
         sim::SandboxFixture::Options options;
         options.password = kHostilePassword;
         m_sandbox = std::make_unique<sim::SandboxFixture>(options);

@@ -65,9 +65,8 @@ class TestSshRunner : public QObject {
 
 private slots:
     void initTestCase() {
+        test::JobSandbox::skipUnlessSupported(); // exit code 77: CTest reports the suite skipped
         QString why;
-        if (!sim::SandboxFixture::isSupported(&why))
-            QSKIP(qPrintable(QStringLiteral("no sandbox here: ") + why));
         QVERIFY2(m_sandbox.start(&why), qPrintable(why));
         m_home = std::make_unique<test::TempHome>();
     }

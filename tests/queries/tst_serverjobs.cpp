@@ -846,6 +846,48 @@ private slots:
 
     // ---- the project controller's wrappers ------------------------------------------------
 
+    // The run mode picks how an unknown host key is treated: without a window it is
+    // refused at once, in the window the user is asked (and here says no).
+    void hostKeyPolicyOfRunMode_data() {
+        QTest::addColumn<bool>("nogui");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("window") << false << false << 1;
+        QTest::newRow("no-gui") << true << false << 0;
+        QTest::newRow("quiet") << false << true << 0;
+    }
+    void hostKeyPolicyOfRunMode() {
+        QFETCH(bool, nogui);
+        QFETCH(bool, quiet);
+        QFETCH(int, questions);
+        const QString knownHosts = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+        const QString saved = test::readFile(knownHosts);
+        QVERIFY(QFile::remove(knownHosts));
+        int asked = 0;
+        VeskProcessing::setHostKeyQuestion([&asked](const HostKeyInfo&) {
+            ++asked;
+            return false;
+        });
+        CommandLineArgs args;
+        args.nogui = nogui;
+        args.quiet = quiet;
+        EXITCODE = RET_OK;
+        QVERIFY(sb().clearCalls());
+        {
+            BaseController c(args);
+            c._do(OpEnum::DO_GETDEPOTS, QStringLiteral("Loading depots..."), JobOptions());
+        }
+        VeskProcessing::setHostKeyQuestion({});
+        QFile kh(knownHosts);
+        QVERIFY(kh.open(QIODevice::WriteOnly));
+        kh.write(saved.toUtf8());
+        kh.close();
+        QCOMPARE(asked, questions);
+        QCOMPARE(EXITCODE, int(RET_SSHCONNERR));
+        QVERIFY(sb().calls().isEmpty()); // nothing ran on the server
+        EXITCODE = RET_OK;
+    }
+
     void controllerCaches() {
         CommandLineArgs args;
         args.nogui = true;
