@@ -887,12 +887,20 @@ void TestMainWindow::loadsLargePackageFast() {
     QVERIFY(m_ctr->project_close());
     QElapsedTimer timer;
     timer.start();
+    {
+        ControlFileData alone;
+        alone.load_data(folder);
+    }
+    const qint64 fileMs = timer.restart();
     m_ctr->project_load(folder);
     QCoreApplication::processEvents();
     const qint64 ms = timer.elapsed();
     QCOMPARE(m_ctr->model_dependencies->rowCount(), 2000);
     QCOMPARE(m_ctr->model_properties->rowCount(), 2000);
-    qInfo("load of 2000/2000 rows into the window: %lld ms", ms);
+    qInfo("2000/2000 rows: reading the control file %lld ms, opening it in the window %lld ms", fileMs, ms);
+    // The hidden tab's table is fitted when it shows.
+    w()->tabWidget->setCurrentIndex(2);
+    QVERIFY(w()->tblProperties->columnWidth(0) > 20);
     QVERIFY2(ms < 3000, "far too slow: quadratic work per row?");
 }
 
