@@ -172,6 +172,7 @@ private slots:
     void quitRefusedKeepsWindow();
     void offlineServerEntries();
     void loadsLargePackageFast();
+    void workbenchOpensCommandLinePackage();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -902,6 +903,29 @@ void TestMainWindow::loadsLargePackageFast() {
     w()->tabWidget->setCurrentIndex(2);
     QVERIFY(w()->tblProperties->columnWidth(0) > 20);
     QVERIFY2(ms < 3000, "far too slow: quadratic work per row?");
+}
+
+// The real workbench in GUI mode: the package named on the command line is opened in the window
+// (no start dialog), and the run ends with the exit code once the window has painted.
+void TestMainWindow::workbenchOpensCommandLinePackage() {
+    make();
+    create(QStringLiteral("clirun"));
+    QVERIFY(m_ctr->project_close(false));
+    m_ctr.reset();
+    cfg().set_sshport(QString::number(test::closedPort()));
+    cfg().set_vesk_server(QStringLiteral("127.0.0.1"));
+    QVERIFY(cfg().save());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KYT_EXIT_WHEN_PAINTED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const test::RunResult r = test::runWorkbench(
+        {QStringLiteral("--path=clirun"), QStringLiteral("--log-level=DEBUG")}, m_home->path(), 60000, env);
+    QVERIFY2(!r.timedOut, qPrintable(r.err.right(2000)));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains(QStringLiteral("Project given via command line: clirun")));
+    QVERIFY(r.err.contains(QStringLiteral("Backend data loaded")));
+    QVERIFY(!r.err.contains(QStringLiteral("Show startup window")));
+    QVERIFY(r.err.contains(QStringLiteral("Exit code: 0")));
 }
 
 QTEST_MAIN(TestMainWindow)
