@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -173,6 +174,7 @@ private slots:
     void offlineServerEntries();
     void loadsLargePackageFast();
     void workbenchOpensCommandLinePackage();
+    void hostKeyDialogDefaultsToReject();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -926,6 +928,26 @@ void TestMainWindow::workbenchOpensCommandLinePackage() {
     QVERIFY(r.err.contains(QStringLiteral("Backend data loaded")));
     QVERIFY(!r.err.contains(QStringLiteral("Show startup window")));
     QVERIFY(r.err.contains(QStringLiteral("Exit code: 0")));
+}
+
+void TestMainWindow::hostKeyDialogDefaultsToReject() {
+    make();
+    HostKeyInfo info;
+    info.host = QStringLiteral("server.example.lan");
+    info.port = 2222;
+    info.keyType = QStringLiteral("ssh-ed25519");
+    info.fingerprint = QStringLiteral("SHA256:abc");
+    // Enter rejects; the shown values are the key's.
+    onNextModal([](QWidget* modal) {
+        QCOMPARE(modal->findChild<QLabel*>(QStringLiteral("lblPort"))->text(), QStringLiteral("2222"));
+        QCOMPARE(modal->findChild<QLabel*>(QStringLiteral("lblFingerprint"))->text(),
+                 QStringLiteral("SHA256:abc"));
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+    });
+    QVERIFY(!m_ctr->ask_host_key(info));
+    onNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnAccept"))->click(); });
+    QVERIFY(m_ctr->ask_host_key(info));
+    QVERIFY(w()->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
