@@ -175,6 +175,7 @@ private slots:
     void loadsLargePackageFast();
     void workbenchOpensCommandLinePackage();
     void hostKeyDialogDefaultsToReject();
+    void languageChangeRetranslates();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -948,6 +949,23 @@ void TestMainWindow::hostKeyDialogDefaultsToReject() {
     onNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnAccept"))->click(); });
     QVERIFY(m_ctr->ask_host_key(info));
     QVERIFY(w()->isEnabled());
+}
+
+// A change of language re-applies the form's texts, the window's own and the controller's.
+void TestMainWindow::languageChangeRetranslates() {
+    NETMODE = QStringLiteral("offline");
+    make();
+    Translator* translator = Translator::instance(qApp);
+    translator->install_translations(QStringLiteral("de"));
+    QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Abhängigkeiten"));
+    QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Produkt-ID"));
+    QCOMPARE(w()->lblImage->text(), QStringLiteral("KEIN BILD (F6)"));
+    QVERIFY(w()->windowTitle().endsWith(QStringLiteral(" ( OFFLINE MODE )")));
+    translator->install_translations(QStringLiteral("en"));
+    QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Dependencies"));
+    QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("product id"));
 }
 
 QTEST_MAIN(TestMainWindow)
