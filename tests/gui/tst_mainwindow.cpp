@@ -179,7 +179,15 @@ private slots:
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
+    QElapsedTimer timer;
+    timer.start();
     make();
+    const qint64 first = timer.restart();
+    m_ctr.reset();
+    make();
+    qInfo("main window controller, window and start dialog built and shown: %lld ms (first in the process), "
+          "%lld ms (again)",
+          first, timer.elapsed());
     QCOMPARE(m_ctr->model_fields->columnCount(), 17);
     QCOMPARE(m_ctr->model_fields->rowCount(), 1);
     QCOMPARE(m_ctr->model_dependencies->columnCount(), 5);
