@@ -8,6 +8,7 @@
 #include "processing/sshrunner.h"
 #include "utilities.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -38,6 +39,13 @@ class DeployAgentComponent;
 class DepotManagerComponent;
 class BundleComponent;
 class LockedProductsComponent;
+
+// The question for an unknown SSH host key: host, port, key type and SHA-256 fingerprint,
+// Accept or Reject (the default button).
+class HostKeyDialog : public QDialog {
+public:
+    HostKeyDialog(const HostKeyInfo& info, QWidget* parent);
+};
 
 class MainWindowController : public BaseController, public ComponentHost, public Retranslatable {
     Q_OBJECT

@@ -22,6 +22,36 @@
 namespace kyt {
 
 namespace {
+// Benchmarks and smoke runs: KYT_EXIT_WHEN_PAINTED=1 ends the event loop once the main window
+// and, when it shows, the start dialog have painted for the first time.
+class QuitWhenPainted : public QObject {
+public:
+    explicit QuitWhenPainted(QWidget* window)
+        : QObject(window) {
+        m_pending << window;
+        if (auto* start = window->findChild<StartupDialog*>(); start && start->isVisible())
+            m_pending << start;
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window has painted once any widget of it received its first paint event.
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QWidget* top = static_cast<QWidget*>(watched)->window();
+            if (m_pending.removeOne(top) && m_pending.isEmpty()) {
+                qApp->removeEventFilter(this);
+                QCoreApplication::quit(); // effective once the event loop runs; see done()
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    // Everything painted already (e.g. while the splash screen waited for the window).
+    bool done() const { return m_pending.isEmpty(); }
+
+private:
+    QList<QWidget*> m_pending;
+};
+
 GuiStartup::MainWindowFactory& registeredFactory() {
     static GuiStartup::MainWindowFactory factory;
     return factory;
@@ -158,6 +188,10 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     // 6., 7.
     const MainWindowFactory& factory = registeredFactory();
     GuiRun run = factory ? factory(args, m_logDialog) : defaultMainWindow(args, m_logDialog);
+    // Before the splash screen's finish, which waits until the main window shows.
+    QPointer<QuitWhenPainted> quitter;
+    if (run.mainWindow && qEnvironmentVariableIsSet("KYT_EXIT_WHEN_PAINTED"))
+        quitter = new QuitWhenPainted(run.mainWindow);
     // 8.
     if (m_splash) {
         if (run.mainWindow)
@@ -169,7 +203,8 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     if (ConfigHandler::cfg()->updatecheck() == QLatin1String("True") && run.updateCheck)
         run.updateCheck();
     // 10. The result is not used: the exit code is EXITCODE.
-    QCoreApplication::exec();
+    if (!quitter || !quitter->done())
+        QCoreApplication::exec();
     // Windows must go before the application object does; records logged during shut-down
     // still reach the error stream and the file (the pane destinations skip a deleted pane).
     delete m_splash;

@@ -141,6 +141,11 @@ void MainWindow::setup_widgets() {
             ->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     }
     connect(sldPrio, &QSlider::valueChanged, lblPrioValue, qOverload<int>(&QLabel::setNum));
+    // Rows hold one line each: a fixed height fits them without measuring every row.
+    for (QTableView* table : {tblDependencies, tblProperties}) {
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    }
     lblImage->setText(tr("NO IMAGE (F6)"));
     setWindowIcon(qApp->property("prog_icon").value<QIcon>());
     retranslateMsg();
@@ -289,6 +294,7 @@ void MainWindow::connect_actions() {
         set_current_project(folder);
         set_button_state();
     });
+    connect(tabWidget, &QTabWidget::currentChanged, this, &MainWindow::fit_table_columns);
     connect(tblDependencies->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::update_dependency_fields);
     connect(tblProperties->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -377,17 +383,30 @@ void MainWindow::reset_datamapper_and_display(int tab) {
             table->selectRow(0);
         else
             table->selectionModel()->clear();
-        // Only the rows on screen are measured: a package with thousands of rows must open fast.
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
-        table->resizeColumnsToContents();
-        table->horizontalHeader()->setStretchLastSection(true);
+        m_columnsToFit.insert(table);
     }
     update_property_fields();
     update_dependency_fields();
     tabWidget->setCurrentIndex(show);
+    fit_table_columns();
     lblDevFolder->setText(cfg().dev_dir());
     QCoreApplication::processEvents();
+}
+
+void MainWindow::fit_table_columns() {
+    // A visible table measures only the rows on screen; a hidden one would measure every row,
+    // which costs more than the whole rest of opening a package with thousands of rows. So a
+    // table is fitted when its tab shows.
+    for (auto it = m_columnsToFit.begin(); it != m_columnsToFit.end();) {
+        QTableView* table = *it;
+        if (!table->isVisible()) {
+            ++it;
+            continue;
+        }
+        table->resizeColumnsToContents();
+        table->horizontalHeader()->setStretchLastSection(true);
+        it = m_columnsToFit.erase(it);
+    }
 }
 
 void MainWindow::update_dependency_fields() {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -121,6 +122,7 @@ private:
     void connect_validators();
     void check_state(QWidget* field);
     void bind_property_default(bool boolType);
+    void fit_table_columns();
     // Runs op in online mode; shows the offline notice otherwise.
     void server(const std::function<void()>& op);
     void help(const QString& page);
@@ -131,6 +133,7 @@ private:
     QPointer<MainWindowController> m_controller;
     bool m_depEdit = false;
     bool m_propEdit = false;
+    QSet<QTableView*> m_columnsToFit;
     QList<QMetaObject::Connection> m_depComboConnections;
     QMetaObject::Connection m_propTypeConnection;
 };

@@ -277,6 +277,15 @@ int main(int argc, char** argv) {
         w->resize(1100, 760);
         w->reset_datamapper_and_display(0);
         ok &= save(w, dir, QStringLiteral("mainwindow-package-large"));
+        HostKeyInfo key;
+        key.host = QStringLiteral("vesk-config.example.lan");
+        key.port = 22;
+        key.keyType = QStringLiteral("ssh-ed25519");
+        key.fingerprint = QStringLiteral("SHA256:q3C8mB0xN4v1Yk2pW7sR9tLzH5fJ6gD0aE8cU2iO1bQ");
+        HostKeyDialog question(key, w);
+        question.show();
+        ok &= save(&question, dir, QStringLiteral("hostkey"));
+        question.close();
         ctr.project_close(false);
         MainWindowController::setBoxAnswerer({});
         ConfigHandler::resetShared();

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -172,10 +173,21 @@ private slots:
     void quitRefusedKeepsWindow();
     void offlineServerEntries();
     void loadsLargePackageFast();
+    void workbenchOpensCommandLinePackage();
+    void hostKeyDialogDefaultsToReject();
+    void languageChangeRetranslates();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
+    QElapsedTimer timer;
+    timer.start();
     make();
+    const qint64 first = timer.restart();
+    m_ctr.reset();
+    make();
+    qInfo("main window controller, window and start dialog built and shown: %lld ms (first in the process), "
+          "%lld ms (again)",
+          first, timer.elapsed());
     QCOMPARE(m_ctr->model_fields->columnCount(), 17);
     QCOMPARE(m_ctr->model_fields->rowCount(), 1);
     QCOMPARE(m_ctr->model_dependencies->columnCount(), 5);
@@ -887,13 +899,81 @@ void TestMainWindow::loadsLargePackageFast() {
     QVERIFY(m_ctr->project_close());
     QElapsedTimer timer;
     timer.start();
+    {
+        ControlFileData alone;
+        alone.load_data(folder);
+    }
+    const qint64 fileMs = timer.restart();
     m_ctr->project_load(folder);
     QCoreApplication::processEvents();
     const qint64 ms = timer.elapsed();
     QCOMPARE(m_ctr->model_dependencies->rowCount(), 2000);
     QCOMPARE(m_ctr->model_properties->rowCount(), 2000);
-    qInfo("load of 2000/2000 rows into the window: %lld ms", ms);
+    qInfo("2000/2000 rows: reading the control file %lld ms, opening it in the window %lld ms", fileMs, ms);
+    // The hidden tab's table is fitted when it shows.
+    w()->tabWidget->setCurrentIndex(2);
+    QVERIFY(w()->tblProperties->columnWidth(0) > 20);
     QVERIFY2(ms < 3000, "far too slow: quadratic work per row?");
+}
+
+// The real workbench in GUI mode: the package named on the command line is opened in the window
+// (no start dialog), and the run ends with the exit code once the window has painted.
+void TestMainWindow::workbenchOpensCommandLinePackage() {
+    make();
+    create(QStringLiteral("clirun"));
+    QVERIFY(m_ctr->project_close(false));
+    m_ctr.reset();
+    cfg().set_sshport(QString::number(test::closedPort()));
+    cfg().set_vesk_server(QStringLiteral("127.0.0.1"));
+    QVERIFY(cfg().save());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KYT_EXIT_WHEN_PAINTED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const test::RunResult r = test::runWorkbench(
+        {QStringLiteral("--path=clirun"), QStringLiteral("--log-level=DEBUG")}, m_home->path(), 60000, env);
+    QVERIFY2(!r.timedOut, qPrintable(r.err.right(2000)));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains(QStringLiteral("Project given via command line: clirun")));
+    QVERIFY(r.err.contains(QStringLiteral("Backend data loaded")));
+    QVERIFY(!r.err.contains(QStringLiteral("Show startup window")));
+    QVERIFY(r.err.contains(QStringLiteral("Exit code: 0")));
+}
+
+void TestMainWindow::hostKeyDialogDefaultsToReject() {
+    make();
+    HostKeyInfo info;
+    info.host = QStringLiteral("server.example.lan");
+    info.port = 2222;
+    info.keyType = QStringLiteral("ssh-ed25519");
+    info.fingerprint = QStringLiteral("SHA256:abc");
+    // Enter rejects; the shown values are the key's.
+    onNextModal([](QWidget* modal) {
+        QCOMPARE(modal->findChild<QLabel*>(QStringLiteral("lblPort"))->text(), QStringLiteral("2222"));
+        QCOMPARE(modal->findChild<QLabel*>(QStringLiteral("lblFingerprint"))->text(),
+                 QStringLiteral("SHA256:abc"));
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+    });
+    QVERIFY(!m_ctr->ask_host_key(info));
+    onNextModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnAccept"))->click(); });
+    QVERIFY(m_ctr->ask_host_key(info));
+    QVERIFY(w()->isEnabled());
+}
+
+// A change of language re-applies the form's texts, the window's own and the controller's.
+void TestMainWindow::languageChangeRetranslates() {
+    NETMODE = QStringLiteral("offline");
+    make();
+    Translator* translator = Translator::instance(qApp);
+    translator->install_translations(QStringLiteral("de"));
+    QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Abhängigkeiten"));
+    QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Produkt-ID"));
+    QCOMPARE(w()->lblImage->text(), QStringLiteral("KEIN BILD (F6)"));
+    QVERIFY(w()->windowTitle().endsWith(QStringLiteral(" ( OFFLINE MODE )")));
+    translator->install_translations(QStringLiteral("en"));
+    QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Dependencies"));
+    QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("product id"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Cold start of the workbench's window under Xvfb (medians reported by hyperfine):
+#   1. to the main window with the start dialog painted,
+#   2. with --path=<package> to the main window showing the loaded package,
+#   3. the same with a package of 2,000 dependencies and 2,000 properties.
+# KYT_EXIT_WHEN_PAINTED=1 makes the workbench end once its windows have painted for the first
+# time. The server address points at a closed loopback port (offline at once, no waiting).
+# Use an optimised build: scripts/bench-gui.sh build-rel/bin/veskcrateforge
+set -euo pipefail
+BIN="$(realpath "${1:-$(dirname "$0")/../build/bin/veskcrateforge}")"
+WORK=$(mktemp -d)
+XVFB_PID=
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+DEV="$WORK/workbench"
+mkdir -p "$WORK/.veskCrateforge" "$DEV" "$WORK/xdg"
+chmod 700 "$WORK/xdg"
+printf '[server]\nname = 127.0.0.1\nsshport = %s\n[package]\ndev_dir = %s\n' "$PORT" "$DEV" \
+  > "$WORK/.veskCrateforge/config-new.ini"
+
+# Two packages: a small one and one with 2,000 dependencies and 2,000 properties.
+python3 - "$DEV" <<'PY'
+import os, sys
+dev = sys.argv[1]
+def package(name, rows):
+    os.makedirs(f"{dev}/{name}/VESK", exist_ok=True)
+    os.makedirs(f"{dev}/{name}/CLIENT_DATA", exist_ok=True)
+    out = ["[Package]", "version: 1", "depends: ", "incremental: False", "", "[Product]", "type: localboot",
+           f"id: {name}", f"name: {name}", "description: Benchmark package", "advice: ", "version: 1.0",
+           "priority: 0", "licenseRequired: False", "productClasses: ", "setupScript: ", "uninstallScript: ",
+           "updateScript: ", "alwaysScript: ", "onceScript: ", "customScript: ", "userLoginScript: ", ""]
+    for i in range(rows):
+        out += ["[ProductDependency]", "action: setup", f"requiredProduct: product-{i}",
+                "requiredStatus: installed", "requirementType: before", ""]
+    for i in range(rows):
+        out += ["[ProductProperty]", "type: unicode", f"name: prop{i}", "multivalue: False", "editable: True",
+                f"description: Property number {i}", 'values: ["a", "b"]', 'default: ["a"]', ""]
+    out += ["[Changelog]", f"{name} (1.0-1) stable; urgency=low", "", "  * Benchmark", "",
+            " -- Pat Packager <pat@example.lan>  Mon, 14 Dec 2026 09:00:00 +0000", ""]
+    open(f"{dev}/{name}/VESK/control", "w").write("\n".join(out))
+package("smallpak", 1)
+package("bigpak", 2000)
+PY
+
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUM=$n; break; fi
+done
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
+
+export HOME="$WORK" DISPLAY=":$DISPLAY_NUM" XDG_RUNTIME_DIR="$WORK/xdg" KYT_EXIT_WHEN_PAINTED=1
+hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-json "$WORK/result.json" \
+  "$BIN" \
+  "$BIN --path=smallpak" \
+  "$BIN --path=bigpak"
+python3 - "$WORK/result.json" <<'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print(f"median {r['median'] * 1000:7.1f} ms  {r['command'].split('/')[-1]}")
+PY
