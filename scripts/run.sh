@@ -54,6 +54,10 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 mkdir -m 0700 "$home" "$home/.ssh"
 mkdir -p "$home/.veskCrateforge"
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    export XDG_RUNTIME_DIR=$tryit/runtime
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+fi
 
 # Why the sandbox cannot start here; empty when it can try.
 why=
