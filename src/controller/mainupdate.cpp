@@ -217,8 +217,10 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
             if (ok && length >= 0)
                 expected = length;
         }
-        expectedText = expected >= 0 ? QString::number(expected) : mwTr("unknown");
-        status(fill(mwTr("Downloading: {0} Bytes: {1}"), {url, expectedText}));
+        expectedText =
+            expected >= 0 ? QString::number(expected) : mwTr(QT_TRANSLATE_NOOP("MainWindow", "unknown"));
+        status(
+            fill(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Downloading: {0} Bytes: {1}")), {url, expectedText}));
         if (!file.open(QIODevice::WriteOnly)) {
             writeFailed = true;
             logger().warning(QStringLiteral("Download file could not be written: ") + target +
@@ -239,7 +241,7 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
         received += block.size();
         if (expected > 0)
             emit progressChanged(double(block.size()) * 100.0 / double(expected));
-        status(fill(mwTr("Downloading: {0} - Bytes: {1} of {2}"),
+        status(fill(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Downloading: {0} - Bytes: {1} of {2}")),
                     {url, QString::number(received), expectedText}));
     };
     // Reads whole blocks while they are there; the rest of the body once it has ended.
@@ -288,16 +290,16 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
         logger().warning(QStringLiteral("Error while opening HTTP connection: ") + QString::number(code) +
                          QLatin1Char(' ') +
                          reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        status(mwTr("Error while opening HTTPS connection..."));
+        status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Error while opening HTTPS connection...")));
     } else if (!bodyStarted && !writeFailed) {
         logger().warning(QStringLiteral("Error while opening download URL: ") +
                          (stalled ? QStringLiteral("no answer from the server") : reply->errorString()));
-        status(mwTr("Error while opening update URL..."));
+        status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Error while opening update URL...")));
     } else if (!writeFailed) {
         // The transfer broke off in the middle of the body.
         logger().warning(QStringLiteral("Download interrupted: ") +
                          (stalled ? QStringLiteral("no data from the server") : reply->errorString()));
-        status(fill(mwTr("Download interrupted: {0}"), {url}));
+        status(fill(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Download interrupted: {0}")), {url}));
     }
     if (!result)
         file.cancelWriting(); // no half-written file is left behind
@@ -324,7 +326,7 @@ void ProgramUpdate::update_check() {
         return;
     }
     logger().debug(QStringLiteral("Downloading version.ini"));
-    status(mwTr("Update check in progress..."));
+    status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "Update check in progress...")));
     const std::optional<QString> versionFile = download_file(versionFileUrl());
     if (!versionFile)
         return;
@@ -362,10 +364,10 @@ void ProgramUpdate::update_check() {
 
     if (compare_versions(version, PROGRAM_VERSION) <= 0) {
         emit processingEnded(false);
-        status(mwTr("No new program version available!"));
+        status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "No new program version available!")));
         return;
     }
-    status(mwTr("New program version available! Update possible!"));
+    status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "New program version available! Update possible!")));
     logger().info(QStringLiteral("New program version available! Update possible!"));
     logger().info(QStringLiteral("Current program version is: ") + PROGRAM_VERSION);
     logger().info(QStringLiteral("version.ini file contains version: ") + version);
@@ -373,17 +375,19 @@ void ProgramUpdate::update_check() {
     QWidget* dialogParent = m_host->startup();
     if (!dialogParent)
         dialogParent = m_host->mainWindow();
-    const MsgAnswer answer =
-        c->msgbox(mwTr("New program version available:") + QLatin1Char(' ') + version +
-                      QStringLiteral("\n\n") + mwTr("Do you want to download and install the new version?"),
-                  MsgEnum::MS_QUEST_YESNO, dialogParent);
+    const MsgAnswer answer = c->msgbox(
+        mwTr(QT_TRANSLATE_NOOP("MainWindow", "New program version available:")) + QLatin1Char(' ') + version +
+            QStringLiteral("\n\n") +
+            mwTr(QT_TRANSLATE_NOOP("MainWindow", "Do you want to download and install the new version?")),
+        MsgEnum::MS_QUEST_YESNO, dialogParent);
     if (!answer.yes) {
         emit processingEnded(true);
         logger().info(QStringLiteral("Program update canceled."));
         return;
     }
     const QString folder =
-        m_chooseFolder(dialogParent, mwTr("Choose download directory"), downloadStartFolder());
+        m_chooseFolder(dialogParent, mwTr(QT_TRANSLATE_NOOP("MainWindow", "Choose download directory")),
+                       downloadStartFolder());
     const std::optional<QString> updater = download_file(download, folder);
     emit processingEnded(false);
     if (!updater) {
@@ -397,20 +401,24 @@ void ProgramUpdate::update_check() {
     if (platform().name() != QLatin1String("win32")) {
         // Downloaded code is never run here: the user installs it himself.
         shown = QDir::toNativeSeparators(*updater);
-        status(mwTr("File successfully saved to:") + QLatin1Char(' ') + shown);
+        status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) + QLatin1Char(' ') +
+               shown);
         const QString how =
             updater->endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)
-                ? mwTr("Install it with your package manager, for example:") +
+                ? mwTr(
+                      QT_TRANSLATE_NOOP("MainWindow", "Install it with your package manager, for example:")) +
                       QStringLiteral("\n    sudo apt install ") + QFileInfo(*updater).absoluteFilePath()
-                : mwTr("Install the new version from this file with the tools of your system.");
-        c->msgbox(mwTr("File successfully saved to:") + QLatin1Char('\n') + shown + QStringLiteral("\n\n") +
-                      how,
+                : mwTr(QT_TRANSLATE_NOOP(
+                      "MainWindow", "Install the new version from this file with the tools of your system."));
+        c->msgbox(mwTr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) + QLatin1Char('\n') +
+                      shown + QStringLiteral("\n\n") + how,
                   MsgEnum::MS_ALWAYS);
         return;
     }
-    status(mwTr("File successfully saved to:") + QLatin1Char(' ') + shown);
-    c->msgbox(mwTr("File successfully saved to:") + QLatin1Char('\n') + shown + QStringLiteral("\n\n") +
-                  mwTr("Quit application to start the update process."),
+    status(mwTr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) + QLatin1Char(' ') + shown);
+    c->msgbox(mwTr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) + QLatin1Char('\n') +
+                  shown + QStringLiteral("\n\n") +
+                  mwTr(QT_TRANSLATE_NOOP("MainWindow", "Quit application to start the update process.")),
               MsgEnum::MS_ALWAYS);
     m_runUpdater = QString(*updater).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
