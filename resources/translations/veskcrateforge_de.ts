@@ -295,7 +295,7 @@
     </message>
     <message>
         <source>Depot manager</source>
-        <translation>Depotverwaltung</translation>
+        <translation>Depot-Manager</translation>
     </message>
     <message>
         <source>Plan product actions for clients</source>
@@ -303,7 +303,7 @@
     </message>
     <message>
         <source>Scheduler</source>
-        <translation>Aufgabenplaner</translation>
+        <translation>Scheduler</translation>
     </message>
     <message>
         <source>Create a package that depends on chosen products</source>
@@ -311,7 +311,7 @@
     </message>
     <message>
         <source>Bundle creator</source>
-        <translation>Bündel erstellen</translation>
+        <translation>Bundle erstellen</translation>
     </message>
     <message>
         <source>Install a package file on the server</source>
@@ -335,7 +335,7 @@
     </message>
     <message>
         <source>Quick uninstall</source>
-        <translation>Schnell deinstallieren</translation>
+        <translation>Schnell-Deinstallation</translation>
     </message>
     <message>
         <source>Import a package file into the workbench</source>
