@@ -10,7 +10,12 @@
 #include "mapdrive.h"
 #include "testsupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -54,9 +59,13 @@ public:
     QList<QTcpSocket*> open; // stalled connections, closed at the end
 
 protected:
-    void incomingConnection(qintptr handle) override {
+    virtual QTcpSocket* accept(qintptr handle) {
         auto* socket = new QTcpSocket(this);
         socket->setSocketDescriptor(handle);
+        return socket;
+    }
+    void incomingConnection(qintptr handle) override {
+        QTcpSocket* socket = accept(handle);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
@@ -99,6 +108,29 @@ protected:
         }
         socket->disconnectFromHost();
     }
+};
+
+// The same server speaking TLS with the given certificate.
+class HttpsServer : public HttpServer {
+public:
+    HttpsServer(const QSslCertificate& certificate, const QSslKey& key)
+        : m_certificate(certificate)
+        , m_key(key) {}
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
+
+protected:
+    QTcpSocket* accept(qintptr handle) override {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(handle);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->startServerEncryption();
+        return socket;
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
 };
 
 // A forwarding HTTP proxy that insists on Basic authentication. Every host name is taken to
@@ -482,6 +514,65 @@ private slots:
             QVERIFY(server->seen.isEmpty());
             QVERIFY(!update->_download_in_progress());
         }
+    }
+
+    // HTTPS: the certificate is checked by the system's rules, and a redirect never leads
+    // from HTTPS down to plain HTTP.
+    void https_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("downgrade");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("self-signed certificate") << false << false << false;
+        QTest::newRow("trusted certificate") << true << false << true;
+        QTest::newRow("redirect to plain HTTP") << true << true << false;
+    }
+    void https() {
+        QFETCH(bool, trusted);
+        QFETCH(bool, downgrade);
+        QFETCH(bool, ok);
+        if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("no TLS support or no openssl to make a certificate");
+        QProcess openssl;
+        openssl.setWorkingDirectory(destDir->path());
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
+                       QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("1"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        QVERIFY(openssl.waitForFinished(60000));
+        QCOMPARE(openssl.exitCode(), 0);
+        const QSslCertificate certificate(readAll(destDir->filePath(QStringLiteral("cert.pem"))));
+        const QSslKey key(readAll(destDir->filePath(QStringLiteral("key.pem"))), QSsl::Ec);
+        QVERIFY(!certificate.isNull() && !key.isNull());
+        QFile::remove(destDir->filePath(QStringLiteral("cert.pem")));
+        QFile::remove(destDir->filePath(QStringLiteral("key.pem")));
+        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+        if (trusted) {
+            QSslConfiguration configuration = original;
+            configuration.addCaCertificate(certificate);
+            QSslConfiguration::setDefaultConfiguration(configuration);
+        }
+        HttpsServer tls(certificate, key);
+        tls.routes["/files/app.exe"] = route(200, "OVER TLS");
+        server->routes["/files/app.exe"] = route(200, "PLAIN");
+        if (downgrade)
+            tls.routes["/files/app.exe"] =
+                route(302, {}, true, (server->base() + QStringLiteral("/files/app.exe")).toUtf8());
+        const auto saved =
+            update->download_file(tls.base() + QStringLiteral("/files/app.exe"), destDir->path());
+        QSslConfiguration::setDefaultConfiguration(original);
+        QCOMPARE(bool(saved), ok);
+        if (ok)
+            QCOMPARE(readAll(*saved), QByteArray("OVER TLS"));
+        else
+            QCOMPARE(statusTexts().last(), QStringLiteral("Error while opening update URL..."));
+        QVERIFY(server->seen.isEmpty()); // plain HTTP was never asked
+        QVERIFY(!update->_download_in_progress());
+        QCOMPARE(QDir(destDir->path()).entryList(QDir::Files | QDir::Hidden),
+                 ok ? QStringList{QStringLiteral("app.exe")} : QStringList());
     }
 
     // ---- update_check --------------------------------------------------------------------
