@@ -270,8 +270,10 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
     });
     if (m_stallTimeout > 0)
         stall.start(m_stallTimeout * 1000);
+    // The window keeps painting but takes no input meanwhile, as while a server job runs; a
+    // request to close it still arrives (and is refused while the body is received).
     if (!reply->isFinished())
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     stall.stop();
 
     std::optional<QString> result;
