@@ -42,6 +42,8 @@ public:
     // Path of a downloaded updater to be started at quit; empty when none is pending.
     const QString& _run_updater() const { return m_runUpdater; }
     void set_run_updater(const QString& path) { m_runUpdater = path; }
+    // Tests: pretend a download is running.
+    void set_download_in_progress(bool v) { m_downloadInProgress = v; }
 
     // The last step of the quit sequence: starts the pending updater when its code signature
     // verifies (Windows only; elsewhere downloaded files are never run). True when started.
