@@ -1,7 +1,11 @@
 // Switches the language of open windows to German and back, walking every widget for texts
 // that stayed English (a text missing from the catalogue, a widget that ignores the change
 // of language, a text glued together outside tr()).
+#include "confighandler.h"
+#include "constants.h"
 #include "logging.h"
+#include "main.h"
+#include "mainwindow.h"
 #include "startup.h"
 #include "utilities.h"
 
@@ -21,6 +25,8 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include "testsupport.h"
 
 using namespace kyt;
 
@@ -91,7 +97,7 @@ QSet<QString> sameInGerman() {
             else if (xml.name() == QLatin1String("translation") &&
                      xml.attributes().value(QStringLiteral("type")) != QLatin1String("unfinished") &&
                      xml.readElementText() == source)
-                same.insert(source);
+                same.insert(QString(source).remove(QLatin1Char('&')));
         }
     }
     return same;
@@ -100,7 +106,7 @@ QSet<QString> sameInGerman() {
 // Texts that are not words of a language: names, numbers, level names, paths.
 bool languageNeutral(const QString& text) {
     static const QRegularExpression neutral(
-        QStringLiteral("^[^A-Za-z]*$|^[A-Z]+$|^vesk Crateforge( [0-9.]+)?$"));
+        QStringLiteral("^[^A-Za-z]*$|^[A-Z]+$|^vesk Crateforge( v?[0-9.]+)?$|^/\\S*$"));
     return neutral.match(text).hasMatch();
 }
 
@@ -147,6 +153,30 @@ private slots:
         StartupDialog dialog(&main);
         dialog.show();
         checkWindow(&dialog);
+    }
+
+    // The main window with a project open (every tab and detail area filled).
+    void mainWindow() {
+        NETMODE = QStringLiteral("online");
+        test::TempHome home;
+        ConfigHandler::resetShared();
+        auto cfg = std::make_unique<ConfigHandler>(home.configIni());
+        const QString dev = home.path() + QStringLiteral("/workbench");
+        QDir().mkpath(dev);
+        cfg->set_dev_dir(dev);
+        MainWindowController::setBoxAnswerer([](const QString&, MsgEnum type, const QString&) {
+            return type == MsgEnum::MS_QUEST_YESNO ? MsgAnswer::yesNo(true) : MsgAnswer::none();
+        });
+        {
+            MainWindowController controller{CommandLineArgs()};
+            controller.project_create(QDir(dev).filePath(QStringLiteral("walkpak")));
+            QCoreApplication::processEvents();
+            checkWindow(controller.ui());
+            checkWindow(controller.startup());
+        }
+        MainWindowController::setBoxAnswerer({});
+        cfg.reset();
+        ConfigHandler::resetShared();
     }
 
     void logWindow() {

@@ -67,5 +67,9 @@
         <source>Quit application to start the update process.</source>
         <translation>Beenden Sie das Programm, um das Update zu starten.</translation>
     </message>
+    <message>
+        <source>value 1, value 2</source>
+        <translation>Wert 1, Wert 2</translation>
+    </message>
 </context>
 </TS>
