@@ -7,8 +7,9 @@
 and merges them into a catalogue of their own (translations kept, vanished texts dropped,
 new ones marked unfinished). Run by the kyt-lupdate target.
 
-Usage: lupdate-wrapped.py <source folder> <catalogue.ts> <language, e.g. de_DE>
+Usage: lupdate-wrapped.py <source folder> <translations/<lang>/wrapped.ts> <language, e.g. de_DE>
 """
+import glob
 import os
 import re
 import sys
@@ -53,8 +54,24 @@ def main():
             for msg in ctx.findall('message'):
                 tr = msg.find('translation')
                 known[(cname, msg.findtext('source'))] = (tr.text or '', tr.get('type'))
+    # Texts that another catalogue of the language already translates stay out of this one.
+    elsewhere = set()
+    folder_of_catalogue = os.path.dirname(os.path.abspath(catalogue))
+    lang = os.path.basename(folder_of_catalogue)
+    others = glob.glob(os.path.join(folder_of_catalogue, '*.ts')) + glob.glob(
+        os.path.join(os.path.dirname(folder_of_catalogue), 'veskcrateforge_%s.ts' % lang))
+    for other in others:
+        if os.path.abspath(other) == os.path.abspath(catalogue):
+            continue
+        for ctx in ET.parse(other).getroot().findall('context'):
+            for msg in ctx.findall('message'):
+                tr = msg.find('translation')
+                if tr.get('type') not in ('unfinished', 'obsolete', 'vanished') and (tr.text or '').strip():
+                    elsewhere.add((ctx.findtext('name'), msg.findtext('source')))
     contexts = {}
     for context, text in collect(folder):
+        if (context, text) in elsewhere:
+            continue
         contexts.setdefault(context, []).append(text)
     out = ['<?xml version="1.0" encoding="utf-8"?>', '<!DOCTYPE TS>',
            '<TS version="2.1" language="%s">' % language]
