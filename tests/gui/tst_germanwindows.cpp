@@ -48,6 +48,8 @@ QMap<QString, QString> visibleTexts(QWidget* root) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
+        if (!w->window()->isVisible())
+            continue; // closed tool windows set some texts only when they open
         const QString id =
             QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
         if (w->isWindow())
@@ -138,7 +140,16 @@ class TestGermanWindows : public QObject {
                  qPrintable(QStringLiteral("English left in German:\n") + leftovers.join(QLatin1Char('\n'))));
 
         translator->install_translations(QStringLiteral("en"));
-        QTRY_COMPARE(visibleTexts(window), english);
+        QTRY_VERIFY(visibleTexts(window) != german);
+        QCoreApplication::processEvents();
+        const QMap<QString, QString> back = visibleTexts(window);
+        QStringList changed;
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            if (back.value(it.key()) != it.value())
+                changed << it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") +
+                               back.value(it.key());
+        QVERIFY2(changed.isEmpty(),
+                 qPrintable(QStringLiteral("Not English again:\n") + changed.join(QLatin1Char('\n'))));
     }
 
 private slots:
