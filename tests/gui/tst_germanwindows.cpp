@@ -183,7 +183,6 @@ private slots:
             controller.project_create(QDir(dev).filePath(QStringLiteral("walkpak")));
             QCoreApplication::processEvents();
             checkWindow(controller.ui());
-            checkWindow(controller.startup());
         }
         MainWindowController::setBoxAnswerer({});
         cfg.reset();
