@@ -9,6 +9,7 @@ PKGS=(
   qtbase5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools qhelpgenerator-qt5 libqt5svg5-dev
   libssh-dev openssh-server openssh-client at iproute2 xvfb xauth libgl1-mesa-dri fonts-dejavu-core qttranslations5-l10n
   hyperfine imagemagick
+  g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -208,6 +208,7 @@ void Main::startup(int& argc, char** argv) {
         // 17.
         if (!m_args.noexcepthook)
             m_gui->setFailureHandler([this](std::exception_ptr failure) { reportFailure(failure); });
+        platform().hideConsole(); // 17.2: the GUI runs without the console window (Windows)
         m_gui->runGui(m_args);
     } else {
         // 18.
@@ -231,6 +232,9 @@ void Main::shutdown() {
     }
     // 20.
     logger().info(QStringLiteral("Exit code: ") + QString::number(EXITCODE));
+    // 21.
+    if (m_gui)
+        platform().showConsole();
 }
 
 void Main::instantiate_logger(bool longLayout) {
@@ -286,7 +290,7 @@ void Main::check_online_status() {
         logger().info(QStringLiteral("Using existing network drive"));
         return;
     }
-    QStringList letters = p.availableDriveLetters();
+    QStringList letters = Helper::get_available_drive_letters();
     if (letters.isEmpty()) {
         logger().error(QStringLiteral("No free drive letter found"));
         return;
@@ -294,17 +298,18 @@ void Main::check_online_status() {
     letters.sort();
     logger().info(QStringLiteral("Free drive letter found: ") + letters.join(QStringLiteral(", ")));
     const QString letter = letters.last();
+    const QString drive = letter.endsWith(QLatin1Char(':')) ? letter : letter + QLatin1Char(':');
     logger().info(QStringLiteral("Using drive letter: ") + letter);
     const QString share = QStringLiteral("\\\\") + m_cfg->vesk_server() + QStringLiteral("\\vesk_workbench");
     logger().info(QStringLiteral("Trying to mount path: ") + share);
-    const DriveResult r = p.mapDrive(letter, share, m_cfg->vesk_user(), m_cfg->vesk_pass());
+    const DriveResult r = p.mapDrive(drive, share, m_cfg->vesk_user(), m_cfg->vesk_pass());
     if (r.code != 0) {
         logger().error(QStringLiteral("Error mounting path: ") + QString::number(r.code) + QLatin1Char(' ') +
                        r.message);
         return;
     }
     logger().info(QStringLiteral("Network drive successfully mounted"));
-    NETDRV = letter.endsWith(QLatin1Char(':')) ? letter : letter + QLatin1Char(':');
+    NETDRV = drive;
 }
 
 void Main::qt_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {

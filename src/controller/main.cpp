@@ -15,6 +15,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "errors.h"
+#include "mainupdate.h"
 #include "mainwindow.h"
 #include "scriptscanner.h"
 #include "splash.h"
@@ -161,6 +162,9 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     m_window = new MainWindow(this);
     set_ui(m_window);
     m_window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
+    m_update = new ProgramUpdate(this, this);
+    connect(m_update, &ProgramUpdate::progressChanged, this, &MainWindowController::progressChanged);
+    connect(m_update, &ProgramUpdate::processingEnded, this, &BaseController::processingEnded);
     // 4. Owned tool components. Each later piece is wired here with one line, e.g.
     //        settingsCtr = new SettingsController(this);
     //    and the body of its *_dialog() below; the action enabling in enableComponentActions
@@ -224,8 +228,7 @@ void MainWindowController::enableComponentActions() {
     w->actionDepotManager->setEnabled(depotmanager != nullptr);
     w->actionBundleCreation->setEnabled(bundle != nullptr);
     w->actionLockedProducts->setEnabled(lockedproducts != nullptr);
-    // No update service is built in yet.
-    w->actionSearchForUpdates->setEnabled(false);
+    w->actionSearchForUpdates->setEnabled(!m_args.noupdate);
     // The start dialog's buttons trigger these actions: disable the buttons of missing tools too.
     for (const auto& [buttonName, actionName] : StartupDialog::buttonActions()) {
         if (actionName.isEmpty())
@@ -774,14 +777,32 @@ void MainWindowController::deployagent_dialog() {
 void MainWindowController::depotmanager_dialog() {}
 
 void MainWindowController::update_check() {
-    if (m_args.noupdate)
-        return;
-    logger().info(QStringLiteral("No program update service is configured; update check skipped."));
+    m_update->update_check();
+}
+
+std::optional<QString> MainWindowController::download_file(const QString& url, const QString& folder) {
+    return m_update->download_file(url, folder);
+}
+
+bool MainWindowController::downloadInProgress() const {
+    return m_update->_download_in_progress();
+}
+
+QString MainWindowController::runUpdater() const {
+    return m_update->_run_updater();
+}
+
+void MainWindowController::set_run_updater(const QString& path) {
+    m_update->set_run_updater(path);
+}
+
+void MainWindowController::set_download_in_progress(bool v) {
+    m_update->set_download_in_progress(v);
 }
 
 void MainWindowController::quit_application(QCloseEvent* event) {
     const bool closed = project_close(false);
-    if (_download_in_progress) {
+    if (downloadInProgress()) {
         msgbox(
             QCoreApplication::translate(
                 "mainController", "There is an active download. Please wait until the download is complete."),
@@ -796,7 +817,7 @@ void MainWindowController::quit_application(QCloseEvent* event) {
     if (m_startup)
         m_startup->hide_();
     const MsgAnswer answer =
-        msgbox(_run_updater.isEmpty()
+        msgbox(runUpdater().isEmpty()
                    ? QCoreApplication::translate("mainController", "Are you sure?")
                    : QCoreApplication::translate("mainController", "Are you sure (update pending)?"),
                MsgEnum::MS_QUEST_YESNO, m_startup);
@@ -814,7 +835,7 @@ void MainWindowController::quit_application(QCloseEvent* event) {
     cfg().save();
     logger().debug(QStringLiteral("Emit closeAppRequested"));
     emit closeAppRequested(0);
-    // A pending updater is started here once the update service is built in.
+    m_update->start_pending_updater(); // verified first; never on Linux/macOS
     event->accept();
 }
 

@@ -39,6 +39,7 @@ class DeployAgentComponent;
 class DepotManagerComponent;
 class BundleComponent;
 class LockedProductsComponent;
+class ProgramUpdate;
 
 // The question for an unknown SSH host key: host, port, key type and SHA-256 fingerprint,
 // Accept or Reject (the default button).
@@ -101,9 +102,10 @@ public:
     void scheduler_dialog();
     void deployagent_dialog();
     void depotmanager_dialog();
-    // The program update check; until an update service is built in it only logs that none
-    // is configured.
+    // The program update check and the downloads (mainupdate.h).
     void update_check();
+    std::optional<QString> download_file(const QString& url, const QString& folder = QString());
+    ProgramUpdate* programUpdate() const { return m_update; }
     // The window's close handler hands its close event here: accepted or ignored.
     void quit_application(QCloseEvent* event);
 
@@ -117,10 +119,10 @@ public:
     MainWindow* ui() const { return m_window; }
     bool modelDataChanged() const { return _modelDataChanged; }
     bool activeProject() const { return _active_project; }
-    bool downloadInProgress() const { return _download_in_progress; }
-    QString runUpdater() const { return _run_updater; }
-    void set_run_updater(const QString& path) { _run_updater = path; }
-    void set_download_in_progress(bool v) { _download_in_progress = v; }
+    bool downloadInProgress() const;
+    QString runUpdater() const;
+    void set_run_updater(const QString& path);
+    void set_download_in_progress(bool v);
 
     // The size text of the copy question: 1536 -> "1.5KiB".
     static QString size_text(qint64 bytes);
@@ -160,8 +162,8 @@ private:
 
     bool _modelDataChanged = false;
     bool _active_project = false;
-    bool _download_in_progress = false;
-    QString _run_updater;
+    // Owns _download_in_progress and _run_updater.
+    ProgramUpdate* m_update = nullptr;
 
     QPointer<MainWindow> m_window;
     QPointer<StartupDialog> m_startup;

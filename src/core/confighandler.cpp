@@ -94,6 +94,7 @@ const QVector<ConfigHandler::Default>& ConfigHandler::defaults() {
         d("log", "loglevel", QStringLiteral("INFO")),
         d("inet", "useproxy", F),
         d("inet", "chkupdstartup", F),
+        d("inet", "updatesrv", UPDATER_HOST),
         d("inet", "srv", {}),
         d("inet", "port", {}),
         d("inet", "user", {}),

@@ -66,6 +66,7 @@ public:
     X(log_level, "log", "loglevel")                                                                          \
     X(useproxy, "inet", "useproxy")                                                                          \
     X(updatecheck, "inet", "chkupdstartup")                                                                  \
+    X(update_server, "inet", "updatesrv")                                                                    \
     X(proxy_server, "inet", "srv")                                                                           \
     X(proxy_port, "inet", "port")                                                                            \
     X(proxy_user, "inet", "user")                                                                            \

@@ -1,5 +1,7 @@
 #include "constants.h"
 
+#include "confighandler.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -52,6 +54,20 @@ QString CONFIG_PATH() {
 
 QString CONFIG_INI() {
     return QDir::toNativeSeparators(QDir(CONFIG_PATH()).filePath(QStringLiteral("config-new.ini")));
+}
+
+QString UPDATER_URL() {
+    QString server = UPDATER_HOST;
+    if (const ConfigHandler* cfg = ConfigHandler::cfg()) {
+        const QString configured = cfg->update_server().trimmed();
+        if (!configured.isEmpty())
+            server = configured;
+    }
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    if (!server.contains(QLatin1String("://")))
+        server.prepend(QStringLiteral("https://"));
+    return server + UPDATER_PATH;
 }
 
 QString KYT_BASE() {

@@ -15,8 +15,12 @@ namespace kyt {
 // ---- Program identity and paths ------------------------------------------------
 inline const QString PROGRAM_VERSION = QStringLiteral("8.5.0");
 inline const QString DISPLAY_NAME = QStringLiteral("vesk Crateforge");
-inline const QString UPDATER_URL =
-    QStringLiteral("https://updates.crateforge.vesk.example/veskcrateforge/veskCrateforge");
+// Base address of the update service: https:// + the setting update_server (default
+// UPDATER_HOST) + UPDATER_PATH. A setting value with a scheme ("http://127.0.0.1:8080")
+// replaces scheme and host.
+inline const QString UPDATER_HOST = QStringLiteral("updates.crateforge.vesk.example");
+inline const QString UPDATER_PATH = QStringLiteral("/veskcrateforge/veskCrateforge");
+QString UPDATER_URL();
 inline const QString SUPPORT_FORUM_URL = QStringLiteral("https://forum.crateforge.vesk.example/");
 // The oldest Qt run-time the program runs on (checked first thing at start-up).
 inline const int QT_MIN_MAJOR = 5;

@@ -284,4 +284,8 @@ std::optional<QString> Helper::get_msi_property(const QString& msiPath, const QS
     return platform().msiProperty(msiPath, property);
 }
 
+QStringList Helper::get_available_drive_letters() {
+    return platform().availableDriveLetters();
+}
+
 } // namespace kyt

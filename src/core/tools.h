@@ -46,6 +46,8 @@ public:
     static std::optional<QStringList> get_subdirlist(const QString& folder);
     static std::optional<QString> get_msi_property(const QString& msiPath,
                                                    const QString& property = QStringLiteral("ProductCode"));
+    // Free drive letters ("Y", ...), upper case, alphabetical; empty on other systems.
+    static QStringList get_available_drive_letters();
 };
 
 } // namespace kyt

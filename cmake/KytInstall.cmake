@@ -1,0 +1,85 @@
+# Installation: the program folder holds the executables, the GUI plug-in and the folders
+# ui/ and help/ beside them, because the program finds them below KYT_BASE (the folder of
+# the running executable, symbolic links resolved). On Linux that folder is
+# <prefix>/lib/veskcrateforge and <prefix>/bin holds links to the two executables; on
+# Windows and macOS it is <prefix>/bin itself. Desktop entry and icons follow the
+# freedesktop layout. `cpack -G DEB` (in the build folder) builds a Debian package.
+include(GNUInstallDirs)
+
+if(UNIX AND NOT APPLE)
+  set(KYT_INSTALL_PROGDIR "${CMAKE_INSTALL_LIBDIR}/veskcrateforge")
+else()
+  set(KYT_INSTALL_PROGDIR "${CMAKE_INSTALL_BINDIR}")
+endif()
+
+set(KYT_PROGRAMS veskcrateforge)
+if(TARGET veskcrateforge-help)
+  list(APPEND KYT_PROGRAMS veskcrateforge-help)
+endif()
+install(TARGETS ${KYT_PROGRAMS} RUNTIME DESTINATION "${KYT_INSTALL_PROGDIR}")
+if(TARGET kytguiplugin)
+  install(TARGETS kytguiplugin LIBRARY DESTINATION "${KYT_INSTALL_PROGDIR}")
+endif()
+install(DIRECTORY "${KYT_BIN_DIR}/ui" DESTINATION "${KYT_INSTALL_PROGDIR}")
+if(TARGET kythelp)
+  # Only the collection and its help file: a full-text index made by a run in the build
+  # tree is rebuilt by the viewer in the user's cache.
+  install(FILES "${KYT_BIN_DIR}/help/veskcrateforge.qhc" "${KYT_BIN_DIR}/help/veskcrateforge.qch"
+          DESTINATION "${KYT_INSTALL_PROGDIR}/help")
+endif()
+
+if(UNIX AND NOT APPLE)
+  foreach(program ${KYT_PROGRAMS})
+    # Evaluated at install time, so that `cmake --install --prefix` and DESTDIR are honoured.
+    install(CODE "
+      set(bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      file(MAKE_DIRECTORY \"\${bindir}\")
+      file(RELATIVE_PATH target \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+           \"\${CMAKE_INSTALL_PREFIX}/${KYT_INSTALL_PROGDIR}/${program}\")
+      message(STATUS \"Linking: \${bindir}/${program} -> \${target}\")
+      file(REMOVE \"\${bindir}/${program}\")
+      file(CREATE_LINK \"\${target}\" \"\${bindir}/${program}\" SYMBOLIC)
+    ")
+  endforeach()
+
+  set(KYT_ICON_BUILD_DIR "${CMAKE_BINARY_DIR}/src/gui/images/prog_icons/kyt")
+  set(KYT_HICOLOR "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+  if(TARGET kytgui)
+    foreach(size 16 24 32 48 64 128 256)
+      install(FILES "${KYT_ICON_BUILD_DIR}/package_${size}x${size}.png"
+              DESTINATION "${KYT_HICOLOR}/${size}x${size}/apps" RENAME veskcrateforge.png)
+    endforeach()
+  endif()
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/images/package.svg"
+          DESTINATION "${KYT_HICOLOR}/scalable/apps" RENAME veskcrateforge.svg)
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/images/help.svg"
+          DESTINATION "${KYT_HICOLOR}/scalable/apps" RENAME veskcrateforge-help.svg)
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/veskcrateforge.desktop"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  if(TARGET veskcrateforge-help)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/veskcrateforge-help.desktop"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  endif()
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# ---- Debian package --------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME veskcrateforge)
+set(CPACK_PACKAGE_VENDOR "vesk Crateforge developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Workbench for building and deploying vesk packages")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Creates vesk package folders, edits their control data and changelog, and drives the vesk server over SSH: build, install, uninstall and upload packages, depot manager, job scheduler, client-agent deployment. Runs with a window or headless.")
+set(CPACK_PACKAGE_CONTACT "packager@veskserver.local.lan")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The plug-in resolves its core symbols against the executable, not a library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${KYT_BIN_DIR}")
+# The help engine keeps its collection in an SQLite database.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,234 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>VeskProcessing</name>
+    <message>
+        <source>The job script could not be written to the server. See Log for details.</source>
+        <translation>Das Auftragsskript konnte nicht auf den Server geschrieben werden. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Invalid date or time for the jobs. See Log for details.</source>
+        <translation>Ungültiges Datum oder ungültige Uhrzeit für die Aufträge. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>The deploy script could not be written to the server. See Log for details.</source>
+        <translation>Das Verteilungsskript konnte nicht auf den Server geschrieben werden. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Error during command execution. Check Log for details.</source>
+        <translation>Fehler bei der Ausführung des Befehls. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Invalid package name. See Log for details.</source>
+        <translation>Ungültiger Paketname. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>vesk package update process already running.</source>
+        <translation>Der vesk-Paketaktualisierungsprozess läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Package has been build before. It will not be overwritten!</source>
+        <translation>Das Paket wurde bereits gebaut. Es wird nicht überschrieben!</translation>
+    </message>
+    <message>
+        <source>Package file could not be found!</source>
+        <translation>Die Paketdatei wurde nicht gefunden!</translation>
+    </message>
+    <message>
+        <source>Copying file to:</source>
+        <translation>Datei wird kopiert nach:</translation>
+    </message>
+    <message>
+        <source>Extracting...</source>
+        <translation>Wird entpackt...</translation>
+    </message>
+    <message>
+        <source>Command executed.</source>
+        <translation>Befehl ausgeführt.</translation>
+    </message>
+    <message>
+        <source>Error establishing SSH connection. See Log for details.</source>
+        <translation>Fehler beim Aufbau der SSH-Verbindung. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>The working directory could not be entered on the server. See Log for details.</source>
+        <translation>Das Arbeitsverzeichnis auf dem Server konnte nicht betreten werden. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Unexpected error during job processing. See Log for details.</source>
+        <translation>Unerwarteter Fehler bei der Auftragsverarbeitung. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Command not found. See Log for details.</source>
+        <translation>Befehl nicht gefunden. Einzelheiten stehen im Protokoll.</translation>
+    </message>
+    <message>
+        <source>Undefined error occurred. Check log.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten. Bitte das Protokoll prüfen.</translation>
+    </message>
+</context>
+<context>
+    <name>baseController</name>
+    <message>
+        <source>Project could not be created!</source>
+        <translation>Das Projekt konnte nicht angelegt werden!</translation>
+    </message>
+    <message>
+        <source>Project could not be loaded!</source>
+        <translation>Das Projekt konnte nicht geladen werden!</translation>
+    </message>
+    <message>
+        <source>Project loaded successfully!</source>
+        <translation>Projekt erfolgreich geladen!</translation>
+    </message>
+    <message>
+        <source>Please enter a short comment:</source>
+        <translation>Bitte geben Sie einen kurzen Kommentar ein:</translation>
+    </message>
+    <message>
+        <source>Project could not be saved successfully!</source>
+        <translation>Das Projekt konnte nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Processing canceled!</source>
+        <translation>Verarbeitung abgebrochen!</translation>
+    </message>
+    <message>
+        <source>Action completed successfully!</source>
+        <translation>Aktion erfolgreich abgeschlossen!</translation>
+    </message>
+    <message>
+        <source>Could not delete old package!</source>
+        <translation>Das alte Paket konnte nicht gelöscht werden!</translation>
+    </message>
+    <message>
+        <source>Please enter a short build comment:</source>
+        <translation>Bitte geben Sie einen kurzen Kommentar zum Bauen ein:</translation>
+    </message>
+    <message>
+        <source>Build running...</source>
+        <translation>Paket wird gebaut...</translation>
+    </message>
+    <message>
+        <source>Installation running...</source>
+        <translation>Installation läuft...</translation>
+    </message>
+    <message>
+        <source>Installation + setup running...</source>
+        <translation>Installation + Setup läuft...</translation>
+    </message>
+    <message>
+        <source>Deinstallation running...</source>
+        <translation>Deinstallation läuft...</translation>
+    </message>
+    <message>
+        <source>Upload in progress...</source>
+        <translation>Hochladen läuft...</translation>
+    </message>
+    <message>
+        <source>Package import in progress...</source>
+        <translation>Paketimport läuft...</translation>
+    </message>
+    <message>
+        <source>Setting package rights on:</source>
+        <translation>Paketrechte werden gesetzt auf:</translation>
+    </message>
+    <message>
+        <source>Getting vesk client list...</source>
+        <translation>vesk-Clientliste wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting client-to-group association...</source>
+        <translation>Zuordnung der Clients zu Gruppen wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting vesk host group list...</source>
+        <translation>vesk-Rechnergruppen werden abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting vesk product list...</source>
+        <translation>vesk-Produktliste wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting vesk products on depots list...</source>
+        <translation>Liste der vesk-Produkte auf den Depots wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting client to depot association...</source>
+        <translation>Zuordnung der Clients zu Depots wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Getting vesk depots...</source>
+        <translation>vesk-Depots werden abgerufen...</translation>
+    </message>
+    <message>
+        <source>Get locked products on depot...</source>
+        <translation>Gesperrte Produkte auf dem Depot werden abgerufen...</translation>
+    </message>
+    <message>
+        <source>Unlock products running...</source>
+        <translation>Produkte werden entsperrt...</translation>
+    </message>
+    <message>
+        <source>Getting AT job list...</source>
+        <translation>AT-Auftragsliste wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Create AT jobs...</source>
+        <translation>AT-Aufträge werden angelegt...</translation>
+    </message>
+    <message>
+        <source>Delete AT jobs...</source>
+        <translation>AT-Aufträge werden gelöscht...</translation>
+    </message>
+    <message>
+        <source>Delete every AT job...</source>
+        <translation>Alle AT-Aufträge werden gelöscht...</translation>
+    </message>
+    <message>
+        <source>Get repository contents...</source>
+        <translation>Inhalt des Repositorys wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Generate MD5 checksums: </source>
+        <translation>MD5-Prüfsummen werden erzeugt: </translation>
+    </message>
+    <message>
+        <source>Remove package from repository: </source>
+        <translation>Paket wird aus dem Repository entfernt: </translation>
+    </message>
+    <message>
+        <source>Run vesk package update process...</source>
+        <translation>vesk-Paketaktualisierung wird gestartet...</translation>
+    </message>
+    <message>
+        <source>Reboot depot...</source>
+        <translation>Depot wird neu gestartet...</translation>
+    </message>
+    <message>
+        <source>Poweroff depot...</source>
+        <translation>Depot wird ausgeschaltet...</translation>
+    </message>
+    <message>
+        <source>Remove depot registration from config server...</source>
+        <translation>Depot-Registrierung wird vom Konfigurationsserver entfernt...</translation>
+    </message>
+    <message>
+        <source>Deploy vesk-client agent from config server...</source>
+        <translation>vesk-Client-Agent wird vom Konfigurationsserver verteilt...</translation>
+    </message>
+    <message>
+        <source>vesk-package-manager commands only: -d ALL</source>
+        <translation>nur Befehle von vesk-package-manager: -d ALL</translation>
+    </message>
+    <message>
+        <source>only config server - no repository usage</source>
+        <translation>nur Konfigurationsserver - ohne Repository</translation>
+    </message>
+    <message>
+        <source>only config server</source>
+        <translation>nur Konfigurationsserver</translation>
+    </message>
+</context>
+</TS>

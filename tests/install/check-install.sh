@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, moves the prefix elsewhere and checks that the
+# installed workbench finds its ui/ and help/ folders below KYT_BASE, that the desktop
+# entries name programs and icons that exist, and that the console mode runs.
+# Usage: check-install.sh <build folder>
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/first" >/dev/null
+mv "$work/first" "$work/prefix" # the installed tree does not depend on where it was put
+p="$work/prefix"
+prog="$p/lib/veskcrateforge"
+for f in "$prog/veskcrateforge" "$prog/veskcrateforge-help" "$prog/libveskcrateforge-gui.so" \
+         "$prog/ui/stylesheet.qss" "$prog/help/veskcrateforge.qhc" "$prog/help/veskcrateforge.qch"; do
+  [ -f "$f" ] || fail "missing $f"
+done
+[ "$(readlink -f "$p/bin/veskcrateforge")" = "$(readlink -f "$prog/veskcrateforge")" ] || fail "bin link"
+[ ! -e "$prog/help/.veskcrateforge" ] || fail "a full-text index of the build tree was installed"
+
+for desktop in "$p"/share/applications/*.desktop; do
+  exe="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+  icon="$(sed -n 's/^Icon=//p' "$desktop")"
+  [ -x "$p/bin/$exe" ] || fail "$desktop: no program $exe"
+  ls "$p/share/icons/hicolor/"*/apps/"$icon".* >/dev/null 2>&1 || fail "$desktop: no icon $icon"
+  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
+done
+[ -f "$p/share/icons/hicolor/48x48/apps/veskcrateforge.png" ] || fail "48x48 icon"
+
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+set +e
+"$p/bin/veskcrateforge" -q
+code=$?
+set -e
+[ "$code" -eq 54 ] || fail "console run ended with $code, expected 54 (no project)"
+
+# GUI start through the link: the style sheet comes from the moved prefix.
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
+  "$p/bin/veskcrateforge" --log-level DEBUG >"$work/gui.log" 2>&1 &
+pid=$!
+want="Stylesheet successfully loaded: $prog/ui/stylesheet.qss"
+for _ in $(seq 1 100); do
+  grep -qF "$want" "$work/gui.log" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+grep -qF "$want" "$work/gui.log" || { cat "$work/gui.log" >&2; fail "style sheet not loaded from the prefix"; }
+echo "install layout OK: $p"
