@@ -15,7 +15,8 @@ namespace kyt {
 namespace {
 using C = ConfigHandler;
 using M = SettingsController::Mapped;
-#define KYT_SETTINGS_COLUMN(prop, widget, mapped) {#prop, widget, mapped, &C::prop, &C::set_##prop}
+#define KYT_SETTINGS_COLUMN(prop, widget, mapped)                                                            \
+    { #prop, widget, mapped, &C::prop, &C::set_##prop }
 } // namespace
 
 const QVector<SettingsController::Column>& SettingsController::columns() {

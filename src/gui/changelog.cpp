@@ -42,7 +42,8 @@ void PlainTextDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void PlainTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void PlainTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
     QString text;
     if (auto* edit = qobject_cast<QTextEdit*>(editor))
         text = edit->toPlainText();
@@ -199,8 +200,8 @@ void ChangelogEditorDialogExtended::selectRow(int row) {
     const QAbstractItemModel* model = tblEntries->model();
     if (!model || row < 0 || row >= model->rowCount())
         return;
-    tblEntries->selectionModel()->setCurrentIndex(
-        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tblEntries->selectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                            QItemSelectionModel::Rows);
 }
 
 void ChangelogEditorDialogExtended::addEntry() {
@@ -226,7 +227,8 @@ void ChangelogEditorDialogExtended::removeEntry() {
 
 // ---- ChangelogEditorDialogSmall ----------------------------------------------------------------
 
-ChangelogEditorDialogSmall::ChangelogEditorDialogSmall(ChangelogEditorComponent* component, QWidget* mainWindow)
+ChangelogEditorDialogSmall::ChangelogEditorDialogSmall(ChangelogEditorComponent* component,
+                                                       QWidget* mainWindow)
     : ChangelogEditorDialog(component, mainWindow) {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);

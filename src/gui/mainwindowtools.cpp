@@ -23,10 +23,6 @@
 namespace kyt {
 
 namespace {
-QString mtr(const char* text) {
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 QString setting(QString (ConfigHandler::*getter)() const) {
     ConfigHandler* cfg = ConfigHandler::cfg();
     return cfg ? (cfg->*getter)() : QString();
@@ -134,9 +130,9 @@ Result run(const QString& prog, const QStringList& args) {
 // ---- MainWindowTools ---------------------------------------------------------------------------
 
 const QStringList& MainWindowTools::scriptKinds() {
-    static const QStringList kinds = {QStringLiteral("setup"),  QStringLiteral("uninstall"),
-                                      QStringLiteral("update"), QStringLiteral("always"),
-                                      QStringLiteral("once"),   QStringLiteral("custom"),
+    static const QStringList kinds = {QStringLiteral("setup"),    QStringLiteral("uninstall"),
+                                      QStringLiteral("update"),   QStringLiteral("always"),
+                                      QStringLiteral("once"),     QStringLiteral("custom"),
                                       QStringLiteral("userlogin")};
     return kinds;
 }
@@ -161,7 +157,8 @@ MainWindowTools::MainWindowTools(ComponentHost* host, QObject* parent)
     : QObject(parent)
     , trovaPath(KYT_TROVA_NT)
     , m_host(host) {
-    chooseFile = [](QWidget* parentWidget, const QString& title, const QString& folder, const QString& filter) {
+    chooseFile = [](QWidget* parentWidget, const QString& title, const QString& folder,
+                    const QString& filter) {
         return QFileDialog::getOpenFileName(parentWidget, title, folder, filter);
     };
 }
@@ -179,7 +176,9 @@ QString MainWindowTools::packageFolder() const {
 void MainWindowTools::attach(QWidget* w, const QDataWidgetMapper* propertyMapper) {
     if (!w)
         return;
-    auto action = [w](const char* name) { return w->findChild<QAction*>(QLatin1String(name)); };
+    auto action = [w](const char* name) {
+        return w->findChild<QAction*>(QLatin1String(name));
+    };
     if (QAction* a = action("actionScriptEditor")) {
         connect(a, &QAction::triggered, this, [this] { open_scripteditor(); });
         a->setEnabled(true);
@@ -197,9 +196,8 @@ void MainWindowTools::attach(QWidget* w, const QDataWidgetMapper* propertyMapper
         if (!button)
             continue;
         QPointer<QLineEdit> field = w->findChild<QLineEdit*>(scriptFieldName(kind));
-        connect(button, &QAbstractButton::clicked, this, [this, kind, field] {
-            open_scripteditor(kind, field ? field->text() : QString());
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, kind, field] { open_scripteditor(kind, field ? field->text() : QString()); });
         button->setEnabled(true);
     }
     if (auto* button = w->findChild<QAbstractButton*>(QStringLiteral("btnPropCopy"))) {
@@ -216,12 +214,16 @@ void MainWindowTools::open_scripteditor(const QString& kind, const QString& fiel
     BaseController* ctr = m_host->controller();
     switch (scripteditor::check()) {
     case scripteditor::Check::InternalEditor:
-        ctr->msgbox(mtr("Internal editor not available at the moment. Use external editor instead!"),
-                    MsgEnum::MS_ALWAYS, window());
+        ctr->msgbox(
+            QCoreApplication::translate(
+                "MainWindow", "Internal editor not available at the moment. Use external editor instead!"),
+            MsgEnum::MS_ALWAYS, window());
         scripteditor::openSettings(window());
         return;
     case scripteditor::Check::EditorMissing:
-        ctr->msgbox(mtr("Editor not found: %1").arg(scripteditor::program()), MsgEnum::MS_ERR, window());
+        ctr->msgbox(
+            QCoreApplication::translate("MainWindow", "Editor not found: %1").arg(scripteditor::program()),
+            MsgEnum::MS_ERR, window());
         return;
     case scripteditor::Check::Ready:
         break;
@@ -233,8 +235,8 @@ void MainWindowTools::open_scripteditor(const QString& kind, const QString& fiel
         name = kind + QStringLiteral(".veskscript");
     else
         name = fieldText;
-    const QString script =
-        Helper::concat_path_native(Helper::concat_path_native(packageFolder(), QStringLiteral("CLIENT_DATA")), name);
+    const QString script = Helper::concat_path_native(
+        Helper::concat_path_native(packageFolder(), QStringLiteral("CLIENT_DATA")), name);
     const QString prog = scripteditor::program();
     const QStringList args = scripteditor::arguments(script);
     logger().debug(QStringLiteral("Opening script: ") + script);
@@ -242,8 +244,9 @@ void MainWindowTools::open_scripteditor(const QString& kind, const QString& fiel
     const scripteditor::Result result = scripteditor::run(prog, args);
     if (result.started && (result.exitCode == 0 || result.exitCode == 555))
         return;
-    ctr->msgbox(mtr("Editor did not exit as expected.\n\nThe following message(s) returned:\n\nStandard Out:\n%1\n"
-                    "Standard Err:\n%2\n\nReturn code: %3")
+    ctr->msgbox(QCoreApplication::translate("MainWindow", "Editor did not exit as expected.\n\nThe following "
+                                                          "message(s) returned:\n\nStandard Out:\n%1\n"
+                                                          "Standard Err:\n%2\n\nReturn code: %3")
                     .arg(result.out, result.err, QString::number(result.exitCode)),
                 MsgEnum::MS_WARN, window());
 }
@@ -262,13 +265,17 @@ bool onWindows() {
 void MainWindowTools::start_trova() {
     BaseController* ctr = m_host->controller();
     if (!onWindows()) {
-        ctr->msgbox(mtr("Function not available at the moment for system: %1").arg(systemName()),
-                    MsgEnum::MS_ALWAYS, window());
+        ctr->msgbox(
+            QCoreApplication::translate("MainWindow", "Function not available at the moment for system: %1")
+                .arg(systemName()),
+            MsgEnum::MS_ALWAYS, window());
         return;
     }
     if (!QFileInfo(trovaPath).isFile()) {
-        ctr->msgbox(mtr("Local vesk-trova installation not found or client-agent not installed!"),
-                    MsgEnum::MS_ERR, window());
+        ctr->msgbox(
+            QCoreApplication::translate(
+                "MainWindow", "Local vesk-trova installation not found or client-agent not installed!"),
+            MsgEnum::MS_ERR, window());
         return;
     }
     QString folder = packageFolder();
@@ -280,20 +287,24 @@ void MainWindowTools::start_trova() {
 void MainWindowTools::get_msiproductcode() {
     BaseController* ctr = m_host->controller();
     if (!onWindows()) {
-        ctr->msgbox(mtr("Function not available at the moment for system: %1").arg(systemName()),
-                    MsgEnum::MS_ALWAYS, window());
+        ctr->msgbox(
+            QCoreApplication::translate("MainWindow", "Function not available at the moment for system: %1")
+                .arg(systemName()),
+            MsgEnum::MS_ALWAYS, window());
         return;
     }
     ConfigHandler* cfg = ConfigHandler::cfg();
-    const QString msi = chooseFile(window(), mtr("Choose package file"), cfg ? cfg->dev_dir() : QString(),
-                                   QStringLiteral("MSI Package (*.msi)"));
+    const QString msi = chooseFile(window(), QCoreApplication::translate("MainWindow", "Choose package file"),
+                                   cfg ? cfg->dev_dir() : QString(), QStringLiteral("MSI Package (*.msi)"));
     if (msi.isEmpty()) {
         logger().debug(QStringLiteral("Dialog aborted."));
         return;
     }
     const std::optional<QString> code = Helper::get_msi_property(msi);
-    logger().debug(QStringLiteral("Product code of ") + msi + QStringLiteral(": ") + code.value_or(QString()));
-    ctr->msgbox(mtr("Selected MSI: %1\n\nProduct Code:  %2").arg(QDir::toNativeSeparators(msi), code.value_or(QString())),
+    logger().debug(QStringLiteral("Product code of ") + msi + QStringLiteral(": ") +
+                   code.value_or(QString()));
+    ctr->msgbox(QCoreApplication::translate("MainWindow", "Selected MSI: %1\n\nProduct Code:  %2")
+                    .arg(QDir::toNativeSeparators(msi), code.value_or(QString())),
                 MsgEnum::MS_ALWAYS, window());
 }
 
@@ -306,9 +317,11 @@ void MainWindowTools::copy_property_as_veskscript(const QDataWidgetMapper* mappe
 void MainWindowTools::copy_property_as_veskscript(const QAbstractItemModel* model, int row) {
     if (!model || row < 0 || row >= model->rowCount() || !model->index(row, 0).isValid())
         return;
-    auto cell = [&](int column) { return model->index(row, column).data().toString(); };
-    const QString text = property_as_veskscript(cell(0), cell(4), cell(6),
-                                                cell(2).toLower() == QLatin1String("true"));
+    auto cell = [&](int column) {
+        return model->index(row, column).data().toString();
+    };
+    const QString text =
+        property_as_veskscript(cell(0), cell(4), cell(6), cell(2).toLower() == QLatin1String("true"));
     logger().debug(QStringLiteral("Copy property to clipboard: ") + cell(0));
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
@@ -317,7 +330,8 @@ void MainWindowTools::copy_property_as_veskscript(const QAbstractItemModel* mode
 
 QString MainWindowTools::property_stem(const QString& name) {
     QString stem;
-    const QStringList parts = QString(name).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
+    const QStringList parts =
+        QString(name).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
     for (const QString& part : parts) {
         bool firstLetter = true;
         QChar previous;
@@ -353,14 +367,14 @@ QString MainWindowTools::property_as_veskscript(const QString& name, const QStri
     QStringList quoted;
     for (const QString& part : parts)
         quoted << QLatin1Char('\'') + part + QLatin1Char('\'');
-    static const QString multi = QStringLiteral(
-        "; {desc}\n"
-        "DefVar ${0}$\n"
-        "DefStringList ${0}_propertyList$\n"
-        "Set ${0}$ = GetProductProperty(\"{1}\", \"{2}\")\n"
-        ";Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", emptylist())\n"
-        ";Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", createStringList({3}))\n"
-        "Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", \"{2}\")\n");
+    static const QString multi =
+        QStringLiteral("; {desc}\n"
+                       "DefVar ${0}$\n"
+                       "DefStringList ${0}_propertyList$\n"
+                       "Set ${0}$ = GetProductProperty(\"{1}\", \"{2}\")\n"
+                       ";Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", emptylist())\n"
+                       ";Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", createStringList({3}))\n"
+                       "Set ${0}_propertyList$ = GetProductPropertyList(\"{1}\", \"{2}\")\n");
     return fillTemplate(multi, {stem, name, parts.first(), quoted.join(QStringLiteral(", "))}, description);
 }
 

@@ -51,17 +51,23 @@ void ScriptTreeDialog::open_scripteditor() {
     const QString reference = current.sibling(current.row(), 1).data().toString();
     BaseController* ctr = m_host->controller();
     if (reference.contains(QLatin1String("(External)"))) {
-        ctr->msgbox(tr("Sorry! You cannot edit a script outside the project folder!"), MsgEnum::MS_ERR, this);
+        ctr->msgbox(QCoreApplication::translate(
+                        "ScriptTreeDialog", "Sorry! You cannot edit a script outside the project folder!"),
+                    MsgEnum::MS_ERR, this);
         return;
     }
     switch (scripteditor::check()) {
     case scripteditor::Check::InternalEditor:
-        ctr->msgbox(tr("Internal editor not available at the moment. Use external editor instead!"),
+        ctr->msgbox(QCoreApplication::translate(
+                        "ScriptTreeDialog",
+                        "Internal editor not available at the moment. Use external editor instead!"),
                     MsgEnum::MS_ALWAYS, this);
         scripteditor::openSettings(m_host->mainWindow());
         return;
     case scripteditor::Check::EditorMissing:
-        ctr->msgbox(tr("Editor not found: %1").arg(scripteditor::program()), MsgEnum::MS_ERR, this);
+        ctr->msgbox(QCoreApplication::translate("ScriptTreeDialog", "Editor not found: %1")
+                        .arg(scripteditor::program()),
+                    MsgEnum::MS_ERR, this);
         return;
     case scripteditor::Check::Ready:
         break;
@@ -71,12 +77,15 @@ void ScriptTreeDialog::open_scripteditor() {
     logger().debug(QStringLiteral("Opening script: ") + script);
     const QString program = scripteditor::program();
     const QStringList args = scripteditor::arguments(script);
-    logger().debug(QStringLiteral("Executing subprocess: ") + (QStringList(program) + args).join(QStringLiteral(" ")));
+    logger().debug(QStringLiteral("Executing subprocess: ") +
+                   (QStringList(program) + args).join(QStringLiteral(" ")));
     const scripteditor::Result result = scripteditor::run(program, args);
     if (result.started && result.exitCode == 0)
         return;
-    ctr->msgbox(tr("Editor startup did not cleanup correctly.\n\nThe following message(s) returned:\n\n"
-                   "Standard Out:\n%1\n\nStandard Err:\n%2")
+    ctr->msgbox(QCoreApplication::translate(
+                    "ScriptTreeDialog",
+                    "Editor startup did not cleanup correctly.\n\nThe following message(s) returned:\n\n"
+                    "Standard Out:\n%1\n\nStandard Err:\n%2")
                     .arg(result.out, result.err),
                 MsgEnum::MS_WARN, this);
 }

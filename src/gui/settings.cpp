@@ -22,16 +22,17 @@ namespace kyt {
 
 // ---- SettingsDelegate --------------------------------------------------------------------------
 
-void SettingsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void SettingsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     const QMetaProperty user = editor->metaObject()->userProperty();
     if (!user.isValid()) {
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
     const QVariant value = user.read(editor);
-    const QString text = value.type() == QVariant::Bool ? (value.toBool() ? QStringLiteral("True")
-                                                                          : QStringLiteral("False"))
-                                                        : value.toString();
+    const QString text = value.type() == QVariant::Bool
+                             ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                             : value.toString();
     if (index.data(Qt::EditRole).toString() != text)
         model->setData(index, text, Qt::EditRole);
 }
@@ -55,13 +56,20 @@ struct ButtonColumn {
 };
 const QList<ButtonColumn>& buttonColumns() {
     static const QList<ButtonColumn> table = {
-        {"rdVeskSrvNew", 5, true, false},         {"rdVeskSrvOld", 5, false, false},
-        {"rdSUDOWithPass", 6, true, false},       {"rdSUDOWithoutPass", 6, false, false},
-        {"rdEditorInternal", 25, true, false},    {"rdEditorExternal", 25, false, false},
-        {"chkUseKeyFile", 8, std::nullopt, false}, {"chkUseDepotFunctions", 21, std::nullopt, false},
-        {"chkUseProxy", 35, std::nullopt, false}, {"chkWriteLog", 41, std::nullopt, false},
-        {"rdWBNew", 47, true, false},             {"rdWBOld", 47, false, false},
-        {"rdVesk41", 48, true, true},             {"rdVesk40", 48, false, true},
+        {"rdVeskSrvNew", 5, true, false},
+        {"rdVeskSrvOld", 5, false, false},
+        {"rdSUDOWithPass", 6, true, false},
+        {"rdSUDOWithoutPass", 6, false, false},
+        {"rdEditorInternal", 25, true, false},
+        {"rdEditorExternal", 25, false, false},
+        {"chkUseKeyFile", 8, std::nullopt, false},
+        {"chkUseDepotFunctions", 21, std::nullopt, false},
+        {"chkUseProxy", 35, std::nullopt, false},
+        {"chkWriteLog", 41, std::nullopt, false},
+        {"rdWBNew", 47, true, false},
+        {"rdWBOld", 47, false, false},
+        {"rdVesk41", 48, true, true},
+        {"rdVesk40", 48, false, true},
     };
     return table;
 }
@@ -116,7 +124,8 @@ void SettingsDialog::createOptionGroups() {
         g->setObjectName(QLatin1String(name));
         m_groups << g;
     };
-    group("optionGroupSrvVersion", rdVeskSrvNew, rdVeskSrvOld, {rdSUDOWithPass, rdSUDOWithoutPass}, {inpRootPass});
+    group("optionGroupSrvVersion", rdVeskSrvNew, rdVeskSrvOld, {rdSUDOWithPass, rdSUDOWithoutPass},
+          {inpRootPass});
     group("optionGroupVesk41", rdVesk41, rdVesk40, {}, {});
     group("optionGroupBaseOS", rdWBNew, rdWBOld, {}, {});
     group("optionGroupSUDO", rdSUDOWithPass, rdSUDOWithoutPass, {}, {});
@@ -124,7 +133,8 @@ void SettingsDialog::createOptionGroups() {
           {btnExternalEditor, inpExternalEditor, inpEditorOptions, chkAttachDirect});
     group("optionGroupDepotFuncs", chkUseDepotFunctions, nullptr, {btnRefreshDepotCache},
           {inpInstallCommand, inpInstSetupCommand, inpUninstallCommand, inpUploadCommand});
-    group("optionGroupProxy", chkUseProxy, nullptr, {inpProxyServer, inpProxyPort, inpProxyUser, inpProxyPass}, {});
+    group("optionGroupProxy", chkUseProxy, nullptr,
+          {inpProxyServer, inpProxyPort, inpProxyUser, inpProxyPass}, {});
     group("optionGroupSSHKeyFile", chkUseKeyFile, nullptr, {btnSetKeyFile, inpKeyFile}, {});
     group("optionGroupLogFile", chkWriteLog, nullptr, {btnLogFile, inpLogFile, cmbLogLevel}, {});
 }
@@ -147,8 +157,8 @@ void SettingsDialog::createMapper() {
     const auto& columns = SettingsController::columns();
     for (int i = 0; i < columns.size(); ++i) {
         const QString name = QLatin1String(columns.at(i).widget);
-        QWidget* widget = name.startsWith(QLatin1String("optionGroup")) ? optionGroup(name)
-                                                                         : findChild<QWidget*>(name);
+        QWidget* widget =
+            name.startsWith(QLatin1String("optionGroup")) ? optionGroup(name) : findChild<QWidget*>(name);
         if (!widget) {
             logger().error(QStringLiteral("Settings form lacks the widget ") + name);
             continue;
@@ -178,7 +188,8 @@ void SettingsDialog::connectSignals() {
         connect(btnSave, &QPushButton::clicked, m_controller, &SettingsController::save_config);
         connect(btnRefreshDepotCache, &QPushButton::clicked, m_controller,
                 &SettingsController::refresh_depot_cache);
-        connect(this, &SettingsDialog::settingsAboutToBeClosed, m_controller, &SettingsController::close_dialog);
+        connect(this, &SettingsDialog::settingsAboutToBeClosed, m_controller,
+                &SettingsController::close_dialog);
     }
 }
 
@@ -225,7 +236,8 @@ QString SettingsDialog::startFolder() const {
 }
 
 void SettingsDialog::select_dev_dir() {
-    const QString folder = chooseDirectory(this, tr("Select development folder"), startFolder());
+    const QString folder = chooseDirectory(
+        this, QCoreApplication::translate("SettingsDialog", "Select development folder"), startFolder());
     if (folder.isEmpty()) {
         logger().debug(QStringLiteral("Dialog aborted."));
         return;
@@ -245,7 +257,8 @@ void SettingsDialog::select_keyfile() {
     // libssh reads OpenSSH and PEM keys, which have no fixed extension: "Any" is offered as well.
     const QString filter = QStringLiteral("Private key file (*.") + KEYFILE_EXT.join(QStringLiteral(" *.")) +
                            QStringLiteral(");;Any (*)");
-    const QString file = chooseFile(this, tr("Choose keyfile"), startFolder(), filter);
+    const QString file = chooseFile(this, QCoreApplication::translate("SettingsDialog", "Choose keyfile"),
+                                    startFolder(), filter);
     if (file.isEmpty()) {
         logger().debug(QStringLiteral("Dialog aborted."));
         return;
@@ -256,11 +269,12 @@ void SettingsDialog::select_keyfile() {
 }
 
 void SettingsDialog::select_externaleditor() {
-    const QString filter = platform().name() == QLatin1String("win32")
-                               ? QStringLiteral("Program (*.") + PRG_EXT.join(QStringLiteral(" *.")) +
-                                     QLatin1Char(')')
-                               : QStringLiteral("Any (*)");
-    const QString file = chooseFile(this, tr("Choose Scripteditor"), startFolder(), filter);
+    const QString filter =
+        platform().name() == QLatin1String("win32")
+            ? QStringLiteral("Program (*.") + PRG_EXT.join(QStringLiteral(" *.")) + QLatin1Char(')')
+            : QStringLiteral("Any (*)");
+    const QString file = chooseFile(
+        this, QCoreApplication::translate("SettingsDialog", "Choose Scripteditor"), startFolder(), filter);
     if (file.isEmpty()) {
         logger().debug(QStringLiteral("Dialog aborted."));
         return;
@@ -271,7 +285,8 @@ void SettingsDialog::select_externaleditor() {
 }
 
 void SettingsDialog::select_logfile() {
-    const QString folder = chooseDirectory(this, tr("Select logfile folder"), startFolder());
+    const QString folder = chooseDirectory(
+        this, QCoreApplication::translate("SettingsDialog", "Select logfile folder"), startFolder());
     if (folder.isEmpty()) {
         logger().debug(QStringLiteral("Dialog aborted."));
         return;

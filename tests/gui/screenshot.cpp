@@ -2,9 +2,18 @@
 // look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
 // QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
 //   build/tests/kyt-screenshot <outdir> [<language>]
+#include "../../src/controller/settings.h"
+#include "base.h"
+#include "changelog.h"
+#include "components/changelog.h"
+#include "confighandler.h"
 #include "constants.h"
+#include "host.h"
 #include "htmlview.h"
 #include "logging.h"
+#include "scriptscanner.h"
+#include "scripttree.h"
+#include "settings.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
@@ -12,10 +21,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -46,6 +58,84 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->resize(1000, 660);
     window->show();
     return window;
+}
+// The main window controller as the project dialogs see it, around a stand-in main window.
+class ShotHost : public BaseController, public ComponentHost {
+public:
+    ShotHost()
+        : BaseController(CommandLineArgs())
+        , m_window(::mainWindow()) {
+        auto* label = new QLabel(m_window.get());
+        label->setObjectName(QStringLiteral("lblPacketFolder"));
+        label->hide();
+    }
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override { return m_window.get(); }
+    StartupDialog* startup() override { return nullptr; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
+        fill_table_model(model, rows);
+    }
+    void model_data_changed() override {}
+    void project_create(const QString&) override {}
+
+private:
+    std::unique_ptr<QMainWindow> m_window;
+};
+
+// The changelog editor (both forms), the script tree and every tab of the settings dialog.
+bool projectDialogs(const QString& dir) {
+    bool ok = true;
+    QTemporaryDir home;
+    ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
+    cfg.set_packagemaintainer(QStringLiteral("Pat Packager"));
+    cfg.set_mailaddress(QStringLiteral("pat@example.lan"));
+    cfg.set_vesk_server(QStringLiteral("vesk.example.lan"));
+    cfg.set_vesk_user(QStringLiteral("pat"));
+    cfg.set_dev_dir(QStringLiteral("/srv/workbench"));
+    cfg.set_scripteditor(QStringLiteral("/usr/bin/vesk-scriptedit"));
+    ShotHost host;
+    ControlFileData* data = host.controlData();
+    data->set_id(QStringLiteral("firefox"));
+    data->set_productversion(QStringLiteral("116.0"));
+    data->set_packageversion(QStringLiteral("2"));
+    const QString changelog = QStringLiteral(
+        "firefox (116.0-1) testing; urgency=middle\n\n * Update to 116.0\n * Silent install switches "
+        "reviewed\n\n -- Pat Packager <pat@example.lan>  Tue, 01 Aug 2023 09:12:44 +0000\n\n"
+        "firefox (115.0-1) stable; urgency=low\n\n * Initial package\n\n -- Pat Packager "
+        "<pat@example.lan>  Mon, 03 Jul 2023 14:02:10 +0000");
+    data->set_changelog(changelog);
+    for (const bool extended : {true, false}) {
+        cfg.set_use_extended_changelog(extended ? QStringLiteral("True") : QStringLiteral("False"));
+        ChangelogEditorComponent editor(&host);
+        if (auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editor.ui()))
+            dlg->btnAdd->click();
+        editor.ui()->show();
+        ok &= save(editor.ui(), dir,
+                   extended ? QStringLiteral("changelog-extended") : QStringLiteral("changelog-simple"));
+    }
+    {
+        ScriptTreeDialog tree(&host);
+        ScriptTree scan(QStringLiteral(KYT_UI_SOURCE_DIR "/../tests/data/model/scripts"),
+                        {QStringLiteral("setup.veskscript"), QStringLiteral("uninstall.veskscript"),
+                         QString(), QString(), QString(), QString(), QString()});
+        tree.assign_model(scan.takeModel());
+        tree.show();
+        ok &= save(&tree, dir, QStringLiteral("scripttree"));
+    }
+    {
+        SettingsController settings(&host);
+        SettingsDialog* dlg = settings.ui();
+        dlg->show();
+        for (int tab = 0; tab < dlg->tabWidget->count(); ++tab) {
+            dlg->tabWidget->setCurrentIndex(tab);
+            ok &= save(dlg, dir,
+                       QStringLiteral("settings-") +
+                           dlg->tabWidget->widget(tab)->objectName().mid(3).toLower());
+        }
+        dlg->allowClose();
+    }
+    ConfigHandler::resetShared();
+    return ok;
 }
 } // namespace
 
@@ -135,5 +225,6 @@ int main(int argc, char** argv) {
         app.exec();
         ok &= save(&report, dir, QStringLiteral("report"));
     }
+    ok &= projectDialogs(dir);
     return ok ? 0 : 1;
 }

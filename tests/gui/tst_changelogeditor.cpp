@@ -96,7 +96,8 @@ private slots:
     }
 
     void lastEntryCannotBeDeleted() {
-        ChangelogEditorComponent* c = open(QStringLiteral("testpak (1.0-1) stable; urgency=low\n\n * only\n"));
+        ChangelogEditorComponent* c =
+            open(QStringLiteral("testpak (1.0-1) stable; urgency=low\n\n * only\n"));
         auto* dlg = extended(c);
         QCOMPARE(c->model()->rowCount(), 1);
         QTest::mouseClick(dlg->btnDelete, Qt::LeftButton);
@@ -139,8 +140,8 @@ private slots:
         QCOMPARE(c->model()->item(0, 4)->text(), body);
         QCOMPARE(entries.at(2).version(), QStringLiteral("(1.1-2)"));
         QCOMPARE(entries.at(3).version(), QStringLiteral("(1.0-1)"));
-        QVERIFY(m_host->controlData()->changelog().startsWith(
-            QStringLiteral("testpak (1.3-4) stable; urgency=low\n\nPlease add a short description.\n\n -- Pat")));
+        QVERIFY(m_host->controlData()->changelog().startsWith(QStringLiteral(
+            "testpak (1.3-4) stable; urgency=low\n\nPlease add a short description.\n\n -- Pat")));
     }
 
     void emptyChangelogGetsInitialEntry() {
@@ -195,8 +196,9 @@ private slots:
         QTest::mouseClick(dlg->btnSubmit, Qt::LeftButton);
         QCOMPARE(cell(c, 1, column), value);
         QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
-        QVERIFY(m_host->shown(MsgEnum::MS_ERR, QStringLiteral("Error in changelog data, check for erroneous "
-                                                               "changelog entries or use simple editor mode.")));
+        QVERIFY(
+            m_host->shown(MsgEnum::MS_ERR, QStringLiteral("Error in changelog data, check for erroneous "
+                                                          "changelog entries or use simple editor mode.")));
         QCOMPARE(m_host->controlData()->changelog(), TWO_ENTRIES);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dlg->isVisible());
@@ -213,7 +215,8 @@ private slots:
         QTest::keyClick(dlg->editDetail, Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dlg->isVisible());
-        QVERIFY(m_host->controlData()->changelog_getobjects().first().text().contains(QStringLiteral(" * late")));
+        QVERIFY(
+            m_host->controlData()->changelog_getobjects().first().text().contains(QStringLiteral(" * late")));
 
         ChangelogEditorComponent* again = open(TWO_ENTRIES);
         QSignalSpy closedAgain(again, &ChangelogEditorComponent::changelogClosed);

@@ -110,8 +110,8 @@ private slots:
         case SettingsController::Mapped::CurrentText: {
             auto* combo = qobject_cast<QComboBox*>(widget);
             QVERIFY(combo);
-            const QString value = name == QLatin1String("cmbLanguage") ? QStringLiteral("System")
-                                                                          : QStringLiteral("ERROR");
+            const QString value =
+                name == QLatin1String("cmbLanguage") ? QStringLiteral("System") : QStringLiteral("ERROR");
             item->setText(value);
             QCOMPARE(combo->currentText(), value);
             typed = name == QLatin1String("cmbLanguage") ? QStringLiteral("System") : QStringLiteral("SSH");
@@ -216,7 +216,8 @@ private slots:
         QTest::mouseClick(dlg->rdVesk41, Qt::LeftButton);
         dlg->inpBuildCommand->setText(QStringLiteral("vesk-makeproductfile -v --keep"));
         QTest::mouseClick(dlg->btnSave, Qt::LeftButton);
-        QCOMPARE(m_env->cfg().buildcommand(), QStringLiteral("vesk-makepackage -v --no-md5 --no-zsync --keep"));
+        QCOMPARE(m_env->cfg().buildcommand(),
+                 QStringLiteral("vesk-makepackage -v --no-md5 --no-zsync --keep"));
         QVERIFY(test::readFile(m_env->cfg().path()).contains(QStringLiteral("--keep")));
         // The model shows what was stored.
         QCOMPARE(modelText("buildcommand"), m_env->cfg().buildcommand());
@@ -225,7 +226,8 @@ private slots:
 
     void depotFunctionsOffEmptiesCache() {
         m_env->cfg().set_use_depot_funcs(QStringLiteral("True"));
-        m_env->cfg().set_depotcache(QMap<QString, QString>{{QStringLiteral("depot1.lan"), QStringLiteral("One")}});
+        m_env->cfg().set_depotcache(
+            QMap<QString, QString>{{QStringLiteral("depot1.lan"), QStringLiteral("One")}});
         SettingsDialog* dlg = open();
         QSignalSpy closed(m_ctr.get(), &SettingsController::settingsClosed);
         QVERIFY(dlg->btnRefreshDepotCache->isEnabled());
@@ -247,7 +249,8 @@ private slots:
 
     void refreshDepotCacheShowsWaitAndKeepsListOnFailure() {
         m_env->cfg().set_use_depot_funcs(QStringLiteral("True"));
-        m_env->cfg().set_depotcache(QMap<QString, QString>{{QStringLiteral("depot1.lan"), QStringLiteral("One")}});
+        m_env->cfg().set_depotcache(
+            QMap<QString, QString>{{QStringLiteral("depot1.lan"), QStringLiteral("One")}});
         SettingsDialog* dlg = open();
         bool shownWhileRunning = false;
         connect(m_host.get(), &BaseController::processingStarted, this,
@@ -306,7 +309,9 @@ private slots:
         QTRY_COMPARE(dlg->btnCancel->text(), QStringLiteral("&Abbrechen"));
         m_host->answers << MsgAnswer::yesNo(true);
         QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
-        QVERIFY(asked());
+        // Asked in the language chosen a moment ago.
+        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Es gibt ungespeicherte Änderungen! "
+                                                                       "Wirklich fortfahren?")));
         QCOMPARE(translator->current_language(), before);
         QCOMPARE(modelText("language"), QStringLiteral("System"));
         QCOMPARE(m_env->cfg().language(), QStringLiteral("System"));

@@ -161,8 +161,9 @@ private slots:
         selectReference(dlg, QStringLiteral("sub1.veskscript"));
         m_env->cfg().set_editor_intern(QStringLiteral("True"));
         dlg.open_scripteditor();
-        QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Internal editor not available at the moment. "
-                                                                  "Use external editor instead!")));
+        QVERIFY(
+            m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Internal editor not available at the moment. "
+                                                             "Use external editor instead!")));
         QCOMPARE(m_host->settingsOpened, 1);
 
         m_env->cfg().set_editor_intern(QStringLiteral("False"));
@@ -177,12 +178,14 @@ private slots:
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("attach");
         QTest::addColumn<QStringList>("expected"); // %s: the script path
-        QTest::newRow("attached") << "-x=vesk -s --path=" << "True"
-                                  << QStringList{"-x=vesk", "-s", "--path=%s"};
-        QTest::newRow("separate") << "-x=vesk -s --path=" << "False"
-                                  << QStringList{"-x=vesk", "-s", "--path=", "%s"};
-        QTest::newRow("no options") << "  " << "True" << QStringList{"%s"};
-        QTest::newRow("blanks between") << " --a   --b " << "False" << QStringList{"--a", "--b", "%s"};
+        QTest::newRow("attached") << "-x=vesk -s --path="
+                                  << "True" << QStringList{"-x=vesk", "-s", "--path=%s"};
+        QTest::newRow("separate") << "-x=vesk -s --path="
+                                  << "False" << QStringList{"-x=vesk", "-s", "--path=", "%s"};
+        QTest::newRow("no options") << "  "
+                                    << "True" << QStringList{"%s"};
+        QTest::newRow("blanks between") << " --a   --b "
+                                        << "False" << QStringList{"--a", "--b", "%s"};
     }
     void scriptTreeEditorArguments() {
         QFETCH(QString, options);
@@ -210,9 +213,10 @@ private slots:
         dlg.open_scripteditor();
         QCOMPARE(m_host->messages.size(), 1);
         QVERIFY(m_host->messages.first().first == MsgEnum::MS_WARN);
-        QCOMPARE(m_host->messages.first().second,
-                 QStringLiteral("Editor startup did not cleanup correctly.\n\nThe following message(s) returned:"
-                                "\n\nStandard Out:\nout-text\n\nStandard Err:\nerr-text"));
+        QCOMPARE(
+            m_host->messages.first().second,
+            QStringLiteral("Editor startup did not cleanup correctly.\n\nThe following message(s) returned:"
+                           "\n\nStandard Out:\nout-text\n\nStandard Err:\nerr-text"));
     }
 
     // ---- Main window: script editor ----------------------------------------------------------
@@ -221,10 +225,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("file");
-        QTest::newRow("empty setup field") << "setup" << "" << "setup.veskscript";
-        QTest::newRow("blank user login field") << "userlogin" << "   " << "userlogin.veskscript";
-        QTest::newRow("custom field") << "custom" << "my custom.veskscript" << "my custom.veskscript";
-        QTest::newRow("menu action") << "" << "" << "new.veskscript";
+        QTest::newRow("empty setup field") << "setup"
+                                           << ""
+                                           << "setup.veskscript";
+        QTest::newRow("blank user login field") << "userlogin"
+                                                << "   "
+                                                << "userlogin.veskscript";
+        QTest::newRow("custom field") << "custom"
+                                      << "my custom.veskscript"
+                                      << "my custom.veskscript";
+        QTest::newRow("menu action") << ""
+                                     << ""
+                                     << "new.veskscript";
     }
     void editButtonsOpenTheKindsScript() {
         QFETCH(QString, kind);
@@ -261,8 +273,10 @@ private slots:
     }
 
     void editorNamesAndExitCodes() {
-        QCOMPARE(MainWindowTools::scriptFieldName(QStringLiteral("userlogin")), QStringLiteral("inpScrUserLogin"));
-        QCOMPARE(MainWindowTools::scriptEditButtonName(QStringLiteral("setup")), QStringLiteral("btnScrSetupEdit"));
+        QCOMPARE(MainWindowTools::scriptFieldName(QStringLiteral("userlogin")),
+                 QStringLiteral("inpScrUserLogin"));
+        QCOMPARE(MainWindowTools::scriptEditButtonName(QStringLiteral("setup")),
+                 QStringLiteral("btnScrSetupEdit"));
         MainWindowTools tools(m_host.get());
         useEditor(QStringLiteral("--one --two="), QStringLiteral("False"));
         // (555, the other normal end, is a Windows exit code; exit statuses here have 8 bits.)
@@ -282,8 +296,9 @@ private slots:
         m_host->messages.clear();
         m_env->cfg().set_editor_intern(QStringLiteral("True"));
         tools.open_scripteditor();
-        QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Internal editor not available at the moment. "
-                                                                  "Use external editor instead!")));
+        QVERIFY(
+            m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Internal editor not available at the moment. "
+                                                             "Use external editor instead!")));
         QCOMPARE(m_host->settingsOpened, 1);
         m_env->cfg().set_editor_intern(QStringLiteral("False"));
         m_env->cfg().set_scripteditor(QString());
@@ -296,8 +311,10 @@ private slots:
     void windowsToolsElsewhere_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("linux") << "linux" << "Linux";
-        QTest::newRow("darwin") << "darwin" << "Darwin";
+        QTest::newRow("linux") << "linux"
+                               << "Linux";
+        QTest::newRow("darwin") << "darwin"
+                                << "Darwin";
     }
     void windowsToolsElsewhere() {
         QFETCH(QString, platform);
@@ -327,7 +344,7 @@ private slots:
         tools.trovaPath = m_bin->filePath(QStringLiteral("no-trova.exe"));
         tools.start_trova();
         QVERIFY(m_host->shown(MsgEnum::MS_ERR, QStringLiteral("Local vesk-trova installation not found or "
-                                                               "client-agent not installed!")));
+                                                              "client-agent not installed!")));
         // The interpreter gets the package folder with forward slashes.
         tools.trovaPath = m_editor;
         m_host->setPackageFolder(QStringLiteral("W:\\testpak"));
@@ -351,8 +368,10 @@ private slots:
         QCOMPARE(stand.lastMsi, QStringLiteral("/pkgs/setup.msi|ProductCode"));
         QCOMPARE(m_host->messages.size(), 1);
         QVERIFY(m_host->messages.first().first == MsgEnum::MS_ALWAYS);
-        QCOMPARE(m_host->messages.first().second,
-                 QStringLiteral("Selected MSI: /pkgs/setup.msi\n\nProduct Code:  {12345678-ABCD-EF00-1234-56789ABCDEF0}"));
+        QCOMPARE(
+            m_host->messages.first().second,
+            QStringLiteral(
+                "Selected MSI: /pkgs/setup.msi\n\nProduct Code:  {12345678-ABCD-EF00-1234-56789ABCDEF0}"));
     }
 
     // ---- Main window: property as script code -------------------------------------------------
@@ -360,11 +379,16 @@ private slots:
     void propertyStems_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stem");
-        QTest::newRow("hyphen, digit") << "my-prop_name2x" << "MyPropName2X";
-        QTest::newRow("upper case") << "INSTALL_DIR" << "InstallDir";
-        QTest::newRow("single") << "silent" << "Silent";
-        QTest::newRow("leading digit") << "64bit_only" << "64BitOnly";
-        QTest::newRow("doubled separators") << "a__b--c" << "ABC";
+        QTest::newRow("hyphen, digit") << "my-prop_name2x"
+                                       << "MyPropName2X";
+        QTest::newRow("upper case") << "INSTALL_DIR"
+                                    << "InstallDir";
+        QTest::newRow("single") << "silent"
+                                << "Silent";
+        QTest::newRow("leading digit") << "64bit_only"
+                                       << "64BitOnly";
+        QTest::newRow("doubled separators") << "a__b--c"
+                                            << "ABC";
     }
     void propertyStems() {
         QFETCH(QString, name);
@@ -376,33 +400,37 @@ private slots:
         QCOMPARE(MainWindowTools::property_as_veskscript(QStringLiteral("install-dir"),
                                                          QStringLiteral("Where {0} goes"),
                                                          QStringLiteral("C:\\Program Files"), false),
-                 QStringLiteral("; Where {0} goes\n"
-                                "DefVar $InstallDir$\n"
-                                "Set $InstallDir$ = GetProductProperty(\"install-dir\", \"C:\\Program Files\")\n"));
-        QCOMPARE(MainWindowTools::property_as_veskscript(QStringLiteral("lang_list"), QStringLiteral("Languages"),
+                 QStringLiteral(
+                     "; Where {0} goes\n"
+                     "DefVar $InstallDir$\n"
+                     "Set $InstallDir$ = GetProductProperty(\"install-dir\", \"C:\\Program Files\")\n"));
+        QCOMPARE(MainWindowTools::property_as_veskscript(QStringLiteral("lang_list"),
+                                                         QStringLiteral("Languages"),
                                                          QStringLiteral("de,  en "), true),
-                 QStringLiteral("; Languages\n"
-                                "DefVar $LangList$\n"
-                                "DefStringList $LangList_propertyList$\n"
-                                "Set $LangList$ = GetProductProperty(\"lang_list\", \"de\")\n"
-                                ";Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", emptylist())\n"
-                                ";Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", "
-                                "createStringList('de', 'en'))\n"
-                                "Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", \"de\")\n"));
+                 QStringLiteral(
+                     "; Languages\n"
+                     "DefVar $LangList$\n"
+                     "DefStringList $LangList_propertyList$\n"
+                     "Set $LangList$ = GetProductProperty(\"lang_list\", \"de\")\n"
+                     ";Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", emptylist())\n"
+                     ";Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", "
+                     "createStringList('de', 'en'))\n"
+                     "Set $LangList_propertyList$ = GetProductPropertyList(\"lang_list\", \"de\")\n"));
         // Without a comma the whole default is both the value and the one list element.
-        QVERIFY(MainWindowTools::property_as_veskscript(QStringLiteral("x"), QString(), QStringLiteral("only"), true)
+        QVERIFY(MainWindowTools::property_as_veskscript(QStringLiteral("x"), QString(),
+                                                        QStringLiteral("only"), true)
                     .contains(QStringLiteral("createStringList('only'))\n")));
     }
 
     void copyPropertyFromMapperRow() {
         // The window's property model (name, type, multivalue, editable, description, values, default).
         QStandardItemModel model(0, 7);
-        model.appendRow({new QStandardItem("first_prop"), new QStandardItem("unicode"), new QStandardItem("False"),
-                         new QStandardItem("True"), new QStandardItem("The first"), new QStandardItem(""),
-                         new QStandardItem("one")});
-        model.appendRow({new QStandardItem("multi-prop"), new QStandardItem("unicode"), new QStandardItem("TRUE"),
-                         new QStandardItem("True"), new QStandardItem("Many"), new QStandardItem("a, b, c"),
-                         new QStandardItem("a, b")});
+        model.appendRow({new QStandardItem("first_prop"), new QStandardItem("unicode"),
+                         new QStandardItem("False"), new QStandardItem("True"),
+                         new QStandardItem("The first"), new QStandardItem(""), new QStandardItem("one")});
+        model.appendRow({new QStandardItem("multi-prop"), new QStandardItem("unicode"),
+                         new QStandardItem("TRUE"), new QStandardItem("True"), new QStandardItem("Many"),
+                         new QStandardItem("a, b, c"), new QStandardItem("a, b")});
         QDataWidgetMapper mapper;
         mapper.setModel(&model);
         QWidget window;
@@ -422,7 +450,8 @@ private slots:
         copy->click();
         const QString text = QGuiApplication::clipboard()->text();
         QCOMPARE(text.count(QLatin1Char('\n')), 7);
-        QVERIFY(text.contains(QStringLiteral("Set $MultiProp$ = GetProductProperty(\"multi-prop\", \"a\")\n")));
+        QVERIFY(
+            text.contains(QStringLiteral("Set $MultiProp$ = GetProductProperty(\"multi-prop\", \"a\")\n")));
         QVERIFY(text.contains(QStringLiteral("createStringList('a', 'b'))\n")));
     }
 };

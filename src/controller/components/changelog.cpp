@@ -13,10 +13,6 @@
 namespace kyt {
 
 namespace {
-QString ctr(const char* text) {
-    return QCoreApplication::translate("changelogController", text);
-}
-
 bool extendedStyle() {
     ConfigHandler* cfg = ConfigHandler::cfg();
     // The model's own default: extended unless the setting says otherwise.
@@ -82,7 +78,8 @@ void ChangelogEditorComponent::connectItemChanged(bool on) {
             connect(m_model, &QStandardItemModel::itemChanged, this, &ChangelogEditorComponent::setChanged);
 }
 
-void ChangelogEditorComponent::update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) {
+void ChangelogEditorComponent::update_table_model(QStandardItemModel* model,
+                                                  const QList<QVariantList>& rows) {
     const bool own = model == m_model;
     if (own)
         connectItemChanged(false);
@@ -113,10 +110,11 @@ void ChangelogEditorComponent::add_entry() {
     const QString id = data ? data->id() : QString();
     const QString version =
         data ? QStringLiteral("(%1-%2)").arg(data->productversion(), data->packageversion()) : QString();
-    const QStringList values = {id, version, CHLOG_STATI.first(),
-                                changelog_block_marker() + CHLOG_URGENCIES.first(),
-                                QStringLiteral("\n") + ctr("Please add a short description.") +
-                                    changelog_footer()};
+    const QStringList values = {
+        id, version, CHLOG_STATI.first(), changelog_block_marker() + CHLOG_URGENCIES.first(),
+        QStringLiteral("\n") +
+            QCoreApplication::translate("changelogController", "Please add a short description.") +
+            changelog_footer()};
     QList<QStandardItem*> items;
     for (const QString& value : values) {
         auto* item = new QStandardItem(value);
@@ -128,7 +126,9 @@ void ChangelogEditorComponent::add_entry() {
 
 void ChangelogEditorComponent::remove_entry(int row) {
     if (m_model->rowCount() == 1) {
-        m_host->controller()->msgbox(ctr("Last entry can't be deleted!"), MsgEnum::MS_WARN);
+        m_host->controller()->msgbox(
+            QCoreApplication::translate("changelogController", "Last entry can't be deleted!"),
+            MsgEnum::MS_WARN);
         return;
     }
     if (row < 0 || row >= m_model->rowCount())
@@ -172,12 +172,14 @@ void ChangelogEditorComponent::close_dialog() {
         try {
             update_backend_data();
         } catch (const ValidationError& e) {
-            logger().error(QStringLiteral(
-                "Error while updating backend data, check for erroneous changelog entries."));
+            logger().error(
+                QStringLiteral("Error while updating backend data, check for erroneous changelog entries."));
             logger().debug(e.message());
-            m_host->controller()->msgbox(ctr("Error in changelog data, check for erroneous changelog entries "
-                                             "or use simple editor mode."),
-                                         MsgEnum::MS_ERR, m_ui);
+            m_host->controller()->msgbox(
+                QCoreApplication::translate("changelogController",
+                                            "Error in changelog data, check for erroneous changelog entries "
+                                            "or use simple editor mode."),
+                MsgEnum::MS_ERR, m_ui);
         }
     }
     logger().debug(QStringLiteral("Close changelog editor"));
@@ -192,8 +194,10 @@ void ChangelogEditorComponent::close_dialog() {
 void ChangelogEditorComponent::retranslateMsg() {
     if (!m_extended || !m_model)
         return;
-    m_model->setHorizontalHeaderLabels(
-        {ctr("product id"), ctr("version"), ctr("status"), ctr("urgency")});
+    m_model->setHorizontalHeaderLabels({QCoreApplication::translate("changelogController", "product id"),
+                                        QCoreApplication::translate("changelogController", "version"),
+                                        QCoreApplication::translate("changelogController", "status"),
+                                        QCoreApplication::translate("changelogController", "urgency")});
 }
 
 } // namespace kyt
