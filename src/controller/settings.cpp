@@ -107,6 +107,10 @@ SettingsController::~SettingsController() {
     delete m_ui.data();
 }
 
+SettingsDialog* SettingsController::ui() const {
+    return m_ui;
+}
+
 void SettingsController::fill_model() {
     ConfigHandler* cfg = ConfigHandler::cfg();
     const QVector<Column>& all = columns();

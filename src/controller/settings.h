@@ -45,7 +45,7 @@ public:
     ~SettingsController() override;
 
     QStandardItemModel* model() const { return m_model; }
-    SettingsDialog* ui() const { return m_ui; }
+    SettingsDialog* ui() const;
     ComponentHost* host() const { return m_host; }
     bool changed() const { return m_changed; }
 
