@@ -249,6 +249,21 @@ private slots:
         QCOMPARE(m_host->controlData()->changelog_style(), QStringLiteral("simple"));
     }
 
+    void languageChangeRetranslates() {
+        ChangelogEditorComponent* c = open(TWO_ENTRIES);
+        auto* dlg = extended(c);
+        Translator* translator = Translator::instance();
+        const QString before = translator->current_language();
+        translator->install_translations(QStringLiteral("de"));
+        QTRY_COMPARE(c->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Produkt-ID"));
+        QCOMPARE(dlg->btnAdd->text(), QStringLiteral("Eintrag &hinzufügen"));
+        // The rows stay as they were.
+        QCOMPARE(c->model()->rowCount(), 2);
+        QCOMPARE(dlg->cmbStatus->currentText(), QStringLiteral("testing"));
+        translator->install_translations(before == QLatin1String("en") ? QStringLiteral("System") : before);
+        QTRY_COMPARE(c->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("product id"));
+    }
+
     void modelSignalsReachTheHost() {
         // What the main window controller connects: every model change marks the project.
         ChangelogEditorComponent* c = open(TWO_ENTRIES);
