@@ -11,11 +11,11 @@
 #include "host.h"
 #include "htmlview.h"
 #include "logging.h"
+#include "main.h"
+#include "mainwindow.h"
 #include "scriptscanner.h"
 #include "scripttree.h"
 #include "settings.h"
-#include "main.h"
-#include "mainwindow.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
@@ -23,8 +23,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>

@@ -311,7 +311,7 @@ private slots:
         QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
         // Asked in the language chosen a moment ago.
         QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Es gibt ungespeicherte Änderungen! "
-                                                                       "Wirklich fortfahren?")));
+                                                                      "Wirklich fortfahren?")));
         QCOMPARE(translator->current_language(), before);
         QCOMPARE(modelText("language"), QStringLiteral("System"));
         QCOMPARE(m_env->cfg().language(), QStringLiteral("System"));
