@@ -14,9 +14,10 @@ namespace kyt {
 
 namespace {
 bool extendedStyle() {
+    // The product data's rule, so that the table form is only asked of an extended changelog:
+    // the setting "True", or no settings at all.
     ConfigHandler* cfg = ConfigHandler::cfg();
-    // The model's own default: extended unless the setting says otherwise.
-    return !cfg || cfg->use_extended_changelog() != QLatin1String("False");
+    return !cfg || cfg->use_extended_changelog() == QLatin1String("True");
 }
 } // namespace
 
