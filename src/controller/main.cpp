@@ -2,8 +2,19 @@
 
 // Qualified: the GUI library also has a changelog.h (the editor dialogs) on its include path.
 #include "../core/changelog.h"
+#include "../gui/bundle.h"
 #include "../gui/changelog.h"
+#include "../gui/deployagent.h"
+#include "../gui/lockedproducts.h"
+#include "../gui/quickuninstall.h"
+#include "../gui/scheduler.h"
+#include "components/bundle.h"
 #include "components/changelog.h"
+#include "components/deployagent.h"
+#include "components/lockedproducts.h"
+#include "components/quickuninstall.h"
+#include "components/scheduler.h"
+
 #include "confighandler.h"
 #include "constants.h"
 #include "errors.h"
@@ -164,6 +175,11 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         m_window, [this] { return _active_project; }, this);
     treedlg = new ScriptTreeDialog(this, this);
     m_changelogEditorAvailable = true;
+    quickuninstall = new QuickUninstallComponent(this);
+    scheduler = new SchedulerComponent(this);
+    deployagent = new DeployAgentComponent(this);
+    bundle = new BundleComponent(this);
+    lockedproducts = new LockedProductsComponent(this);
     // 5.
     m_window->init_recent();
     // 6.
@@ -762,11 +778,31 @@ void MainWindowController::showSettings() {
         m_startup->show_();
 }
 
-void MainWindowController::quickuninstall_dialog() {}
-void MainWindowController::lockedproducts_dialog() {}
-void MainWindowController::bundle_dialog() {}
-void MainWindowController::scheduler_dialog() {}
-void MainWindowController::deployagent_dialog() {}
+void MainWindowController::quickuninstall_dialog() {
+    if (quickuninstall)
+        quickuninstall->dialog()->show_();
+}
+
+void MainWindowController::lockedproducts_dialog() {
+    if (lockedproducts)
+        lockedproducts->dialog()->show_();
+}
+
+void MainWindowController::bundle_dialog() {
+    if (bundle)
+        bundle->dialog()->show_();
+}
+
+void MainWindowController::scheduler_dialog() {
+    if (scheduler)
+        scheduler->joblist_dialog()->show_();
+}
+
+void MainWindowController::deployagent_dialog() {
+    if (deployagent)
+        deployagent->dialog()->show_();
+}
+
 void MainWindowController::depotmanager_dialog() {}
 
 void MainWindowController::update_check() {

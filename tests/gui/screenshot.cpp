@@ -4,15 +4,26 @@
 //   build/tests/kyt-screenshot <outdir> [<language>]
 #include "../../src/controller/settings.h"
 #include "base.h"
+#include "bundle.h"
 #include "changelog.h"
+#include "components/bundle.h"
 #include "components/changelog.h"
+#include "components/deployagent.h"
+#include "components/lockedproducts.h"
+#include "components/quickuninstall.h"
+#include "components/scheduler.h"
 #include "confighandler.h"
 #include "constants.h"
+#include "deployagent.h"
+#include "helpviewer.h"
 #include "host.h"
 #include "htmlview.h"
+#include "lockedproducts.h"
 #include "logging.h"
 #include "main.h"
 #include "mainwindow.h"
+#include "quickuninstall.h"
+#include "scheduler.h"
 #include "scriptscanner.h"
 #include "scripttree.h"
 #include "settings.h"
@@ -20,14 +31,18 @@
 #include "startup.h"
 #include "utilities.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -35,6 +50,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 using namespace kyt;
@@ -46,6 +62,66 @@ bool save(QWidget* widget, const QString& dir, const QString& name) {
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// Stands in for the main window's controller: the server tools show cached lists, no job runs
+// (every question stays unanswered, so a job that needs a depot is cancelled).
+class ShotHost : public BaseController, public ComponentHost {
+public:
+    explicit ShotHost(QWidget* window)
+        : BaseController(CommandLineArgs())
+        , m_window(window) {}
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override { return m_window; }
+    StartupDialog* startup() override { return nullptr; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
+        fill_table_model(model, rows);
+    }
+    void model_data_changed() override {}
+    void project_create(const QString&) override {}
+
+private:
+    QWidget* m_window;
+};
+
+QJsonObject record(const QStringList& keys, const QStringList& values) {
+    QJsonObject o;
+    for (int i = 0; i < keys.size(); ++i)
+        o.insert(keys.at(i), values.at(i));
+    return o;
+}
+
+// Server answers the tool windows show, as the queries would have cached them.
+void fillServerCaches() {
+    const QStringList product{QStringLiteral("id"), QStringLiteral("productVersion"),
+                              QStringLiteral("packageVersion"), QStringLiteral("name")};
+    BaseController::productlist_dict =
+        JsonObjectList{record(product, {QStringLiteral("firefox"), QStringLiteral("115.0.2"),
+                                        QStringLiteral("1"), QStringLiteral("Mozilla Firefox")}),
+                       record(product, {QStringLiteral("7zip"), QStringLiteral("23.01"), QStringLiteral("2"),
+                                        QStringLiteral("7-Zip")}),
+                       record(product, {QStringLiteral("libreoffice"), QStringLiteral("7.5.4"),
+                                        QStringLiteral("3"), QStringLiteral("LibreOffice office suite")}),
+                       record(product, {QStringLiteral("vesk-client-agent"), QStringLiteral("4.2.0.12"),
+                                        QStringLiteral("1"), QStringLiteral("vesk client agent")})};
+    const QStringList client{QStringLiteral("id"), QStringLiteral("description")};
+    BaseController::clientlist_dict = JsonObjectList{
+        record(client, {QStringLiteral("pc-001.office.local"), QStringLiteral("Reception")}),
+        record(client, {QStringLiteral("pc-002.office.local"), QStringLiteral("Accounting, second floor")}),
+        record(client, {QStringLiteral("lab-001.office.local"), QStringLiteral("Test bench")}),
+        record(client, {QStringLiteral("loose-001.office.local"), QStringLiteral("New laptop")})};
+    const QStringList group{QStringLiteral("id"), QStringLiteral("parentGroupId")};
+    BaseController::groups_dict =
+        JsonObjectList{QJsonObject{{QStringLiteral("id"), QStringLiteral("clientdirectory")},
+                                   {QStringLiteral("parentGroupId"), QJsonValue()}},
+                       record(group, {QStringLiteral("office"), QStringLiteral("clientdirectory")}),
+                       record(group, {QStringLiteral("floor2"), QStringLiteral("office")}),
+                       record(group, {QStringLiteral("lab"), QStringLiteral("clientdirectory")})};
+    const QStringList link{QStringLiteral("groupId"), QStringLiteral("objectId")};
+    BaseController::clientgroups_dict =
+        JsonObjectList{record(link, {QStringLiteral("office"), QStringLiteral("pc-001.office.local")}),
+                       record(link, {QStringLiteral("floor2"), QStringLiteral("pc-002.office.local")}),
+                       record(link, {QStringLiteral("lab"), QStringLiteral("lab-001.office.local")})};
 }
 
 std::unique_ptr<QMainWindow> mainWindow() {
@@ -62,28 +138,6 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->show();
     return window;
 }
-// The main window controller as the project dialogs see it, around a stand-in main window.
-class ShotHost : public BaseController, public ComponentHost {
-public:
-    ShotHost()
-        : BaseController(CommandLineArgs())
-        , m_window(::mainWindow()) {
-        auto* label = new QLabel(m_window.get());
-        label->setObjectName(QStringLiteral("lblPacketFolder"));
-        label->hide();
-    }
-    BaseController* controller() override { return this; }
-    QWidget* mainWindow() override { return m_window.get(); }
-    StartupDialog* startup() override { return nullptr; }
-    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
-        fill_table_model(model, rows);
-    }
-    void model_data_changed() override {}
-    void project_create(const QString&) override {}
-
-private:
-    std::unique_ptr<QMainWindow> m_window;
-};
 
 // The changelog editor (both forms), the script tree and every tab of the settings dialog.
 bool projectDialogs(const QString& dir) {
@@ -96,7 +150,11 @@ bool projectDialogs(const QString& dir) {
     cfg.set_vesk_user(QStringLiteral("pat"));
     cfg.set_dev_dir(QStringLiteral("/srv/workbench"));
     cfg.set_scripteditor(QStringLiteral("/usr/bin/vesk-scriptedit"));
-    ShotHost host;
+    auto window = mainWindow();
+    auto* packageFolder = new QLabel(window.get());
+    packageFolder->setObjectName(QStringLiteral("lblPacketFolder"));
+    packageFolder->hide();
+    ShotHost host(window.get());
     ControlFileData* data = host.controlData();
     data->set_id(QStringLiteral("firefox"));
     data->set_productversion(QStringLiteral("116.0"));
@@ -140,10 +198,25 @@ bool projectDialogs(const QString& dir) {
     ConfigHandler::resetShared();
     return ok;
 }
+
+// Waits until the view has loaded its page and painted it.
+void waitForPage(QApplication& app, QWebEngineView* view, const std::function<void()>& load) {
+    bool loaded = false;
+    const auto connection =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    load();
+    QElapsedTimer timer;
+    timer.start();
+    while (!loaded && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(connection);
+    QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
+    app.exec();
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_help_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     if (argc < 2) {
@@ -278,11 +351,13 @@ int main(int argc, char** argv) {
         ConfigHandler::resetShared();
     }
 
-    {
+    for (int percent : {20, 80}) {
+        // The percentage stands on the empty track at 20 %, on the filled part at 80 %.
         auto window = mainWindow();
         Splash splash(window.get(), QStringLiteral("Please wait..."));
-        splash.setProgress(42);
-        ok &= save(window.get(), dir, QStringLiteral("splash"));
+        splash.setProgress(percent);
+        ok &= save(window.get(), dir, QStringLiteral("splash-%1").arg(percent));
+        ok &= save(splash.panel(), dir, QStringLiteral("splash-panel-%1").arg(percent));
     }
 
     {
@@ -301,6 +376,11 @@ int main(int argc, char** argv) {
         l.critical(QStringLiteral("Something went badly wrong"));
         std::cout << "standard output line" << std::endl;
         std::cerr << "standard error line" << std::endl;
+        std::fputs("progress text written with C stdio\n", stdout);
+        QElapsedTimer timer; // the pane hears the descriptors through a reader thread
+        timer.start();
+        while (!log.editOutput->toPlainText().contains(QStringLiteral("C stdio")) && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         log.resize(980, 420);
         log.show();
         ok &= save(&log, dir, QStringLiteral("log"));
@@ -312,22 +392,118 @@ int main(int argc, char** argv) {
     }
 
     {
+        // The server tools' windows over cached server answers.
+        QTemporaryDir home;
+        ConfigHandler::resetShared();
+        ConfigHandler settings(home.filePath(QStringLiteral("config-new.ini")));
+        settings.set_reload_for_at(QStringLiteral("False"));
+        settings.set_no_at_warning_msg(QStringLiteral("True"));
+        settings.set_predeploycmds(
+            QStringList{QStringLiteral("ipconfig /flushdns"), QStringLiteral("net time /set /y")});
+        fillServerCaches();
+        auto window = mainWindow();
+        ShotHost host(window.get());
+
+        QuickUninstallComponent uninstall(&host);
+        uninstall.dialog()->show_();
+        uninstall.dialog()->tblProducts->selectRow(1);
+        ok &= save(uninstall.dialog(), dir, QStringLiteral("quickuninstall"));
+        uninstall.dialog()->hide();
+
+        BundleComponent bundle(&host);
+        bundle.dialog()->show_();
+        bundle.dialog()->tblProducts->selectRow(0);
+        ok &= save(bundle.dialog(), dir, QStringLiteral("bundle"));
+        bundle.dialog()->hide();
+
+        LockedProductsComponent locked(&host);
+        locked.dialog()->show_(); // the depot question stays unanswered
+        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts-nodepot"));
+        fill_table_model(locked.model_products, {{QStringLiteral("firefox"), QStringLiteral("115.0.2-1"),
+                                                  QStringLiteral("depot-north.office.local")},
+                                                 {QStringLiteral("libreoffice"), QStringLiteral("7.5.4-3"),
+                                                  QStringLiteral("depot-south.office.local")}});
+        locked.dialog()->resizeTable();
+        locked.dialog()->setWindowTitle(
+            QCoreApplication::translate("LockedProductsDialog", "Locked products") +
+            QCoreApplication::translate("LockedProductsDialog", " - Selected depot: ") +
+            QStringLiteral("ALL"));
+        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts"));
+        locked.dialog()->hide();
+
+        SchedulerComponent scheduler(&host);
+        JobListDialog* jobs = scheduler.joblist_dialog();
+        jobs->show_();
+        fill_table_model(
+            scheduler.model_jobs,
+            {{QStringLiteral("pc-001.office.local"), QString(), QStringLiteral("wol"),
+              QStringLiteral("12 Dec 2999"), QStringLiteral("23:50:00"), QStringLiteral("7"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("pc-001.office.local"), QStringLiteral("firefox"), QStringLiteral("setup"),
+              QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("8"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("pc-001.office.local"), QString(), QStringLiteral("on_demand"),
+              QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("9"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("N/A"), QStringLiteral("N/A"),
+              QStringLiteral("vesk-admin -d method host_delete a"), QStringLiteral("31 Dec 2999"),
+              QStringLiteral("23:59:00"), QStringLiteral("10"), QStringLiteral("vesk")}});
+        jobs->resizeTable();
+        jobs->setWindowTitle(QCoreApplication::translate("JobListDialog", "Job list") +
+                             QCoreApplication::translate("JobListDialog", " - Current server: ") +
+                             QStringLiteral("vesk.office.local"));
+        ok &= save(jobs, dir, QStringLiteral("joblist"));
+        JobCreatorDialog* creator = scheduler.jobcreator_dialog();
+        creator->resize(1100, 640);
+        creator->show_();
+        creator->tblClients->expandAll();
+        ok &= save(creator, dir, QStringLiteral("jobcreator"));
+        creator->hide();
+        jobs->hide();
+
+        DeployAgentComponent deploy(&host);
+        DeployAgentDialog* d = deploy.dialog();
+        d->show_();
+        d->chkDeployToMulti->click();
+        d->inpDestMulti->setPlainText(QStringLiteral("pc-010.office.local\n192.168.10.21"));
+        d->inpPass->setText(QStringLiteral("secret"));
+        ok &= save(d, dir, QStringLiteral("deployagent"));
+        d->hide();
+        ConfigHandler::resetShared();
+    }
+
+    {
         HtmlDialog report;
         report.resize(900, 480);
         const QList<HtmlTools::Row> rows = {{"depot1 (left)", "depot2 (right)"},
                                             {"firefox;115.0;1", "firefox;116.0;1", "", ""},
                                             {"7zip;23.01;2", "(no differences found)", "", ""}};
-        bool loaded = false;
-        QObject::connect(report.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
-        report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
-        QElapsedTimer timer;
-        timer.start();
-        while (!loaded && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
-        app.exec();
+        waitForPage(app, report.view(), [&] {
+            report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
+        });
         ok &= save(&report, dir, QStringLiteral("report"));
     }
     ok &= projectDialogs(dir);
+
+    {
+        // The help viewer on a copy of the manual (it writes its search index beside it): a
+        // page, and the error page of a page that is not there.
+        QTemporaryDir helpDir;
+        const QFileInfo built(QStringLiteral(KYT_HELP_COLLECTION));
+        for (const QString& name :
+             {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+            QFile::copy(built.dir().filePath(name), helpDir.filePath(name));
+        Help help(helpDir.filePath(QStringLiteral("veskcrateforge.qhc")), HLP_PREFIX);
+        HelpDialog* viewer = help.dialog();
+        viewer->window()->resize(1100, 700);
+        waitForPage(app, viewer->webView(), [&] { help.showHelp(HLP_DST_SETTINGS, false); });
+        viewer->resetButton()->show(); // as after a search with hits
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer"));
+        viewer->resetButton()->hide();
+        waitForPage(app, viewer->webView(),
+                    [&] { help.showHelp(QStringLiteral("de/no-such-page.html"), false); });
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer-404"));
+        help.close();
+    }
     return ok ? 0 : 1;
 }
