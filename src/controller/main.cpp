@@ -1,23 +1,28 @@
 #include "main.h"
 
+// Qualified: the GUI library also has a changelog.h (the editor dialogs) on its include path.
+#include "../core/changelog.h"
 #include "../gui/bundle.h"
+#include "../gui/changelog.h"
 #include "../gui/deployagent.h"
 #include "../gui/lockedproducts.h"
 #include "../gui/quickuninstall.h"
 #include "../gui/scheduler.h"
 #include "components/bundle.h"
+#include "components/changelog.h"
 #include "components/deployagent.h"
 #include "components/lockedproducts.h"
 #include "components/quickuninstall.h"
 #include "components/scheduler.h"
 
-#include "changelog.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "errors.h"
 #include "mainupdate.h"
 #include "mainwindow.h"
 #include "scriptscanner.h"
+#include "scripttree.h"
+#include "settings.h"
 #include "splash.h"
 #include "startup.h"
 #include "tools.h"
@@ -165,12 +170,14 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     m_update = new ProgramUpdate(this, this);
     connect(m_update, &ProgramUpdate::progressChanged, this, &MainWindowController::progressChanged);
     connect(m_update, &ProgramUpdate::processingEnded, this, &BaseController::processingEnded);
-    // 4. Owned tool components. Each later piece is wired here with one line, e.g.
-    //        settingsCtr = new SettingsController(this);
-    //    and the body of its *_dialog() below; the action enabling in enableComponentActions
-    //    then follows the pointer.
+    // 4. Owned tool components. Each later piece is wired here with one line and the body of
+    //    its *_dialog() below; the action enabling in enableComponentActions follows the pointer.
+    settingsCtr = new SettingsController(this, this);
+    connect(settingsCtr, &SettingsController::settingsClosed, m_window, &MainWindow::set_dev_folder);
     m_startup = new StartupDialog(
         m_window, [this] { return _active_project; }, this);
+    treedlg = new ScriptTreeDialog(this, this);
+    m_changelogEditorAvailable = true;
     quickuninstall = new QuickUninstallComponent(this);
     scheduler = new SchedulerComponent(this);
     deployagent = new DeployAgentComponent(this);
@@ -476,7 +483,13 @@ bool MainWindowController::project_close(bool showStartup) {
             return false;
         }
     }
-    // The script tree and changelog editor windows are closed here once they are built in.
+    if (treedlg)
+        treedlg->close();
+    // The editor's edits go with the project (the question above covered them).
+    if (chLogEditor && chLogEditor->ui()) {
+        chLogEditor->ui()->allowClose();
+        chLogEditor->ui()->close();
+    }
     if (m_window)
         m_window->set_current_project(m_controlData->projectfolder());
     reset_state();
@@ -676,10 +689,22 @@ void MainWindowController::package_import(const QString& packagefile) {
 }
 
 void MainWindowController::show_changelogeditor() {
+    // An editor still open keeps its edits: it comes to the front instead of a new one.
+    if (chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible()) {
+        chLogEditor->ui()->raise();
+        chLogEditor->ui()->activateWindow();
+        return;
+    }
     update_backend_data();
-    // The changelog editor component is created here each time it is opened, e.g.
-    //     chLogEditor = new ChangelogEditorComponent(this);
-    //     connect its model's itemChanged/rowsRemoved/rowsInserted to model_data_changed; show it.
+    if (chLogEditor)
+        chLogEditor->deleteLater();
+    chLogEditor = new ChangelogEditorComponent(this, this);
+    QStandardItemModel* model = chLogEditor->model();
+    connect(model, &QStandardItemModel::itemChanged, this, &MainWindowController::model_data_changed);
+    connect(model, &QStandardItemModel::rowsRemoved, this, &MainWindowController::model_data_changed);
+    connect(model, &QStandardItemModel::rowsInserted, this, &MainWindowController::model_data_changed);
+    chLogEditor->ui()->show();
+    chLogEditor->ui()->activateWindow();
 }
 
 void MainWindowController::show_scripttree() {
@@ -690,7 +715,9 @@ void MainWindowController::show_scripttree() {
     logger().debug(QStringLiteral("Complete script tree:"));
     for (const QString& line : tree.root().toString().split(QLatin1Char('\n')))
         logger().debug(line);
-    // The script tree dialog shows tree.takeModel() once it is built in (treedlg).
+    treedlg->assign_model(tree.takeModel());
+    treedlg->show();
+    treedlg->activateWindow();
 }
 
 void MainWindowController::get_properties_from_scripts() {
@@ -745,8 +772,12 @@ void MainWindowController::get_package_logos() {
 void MainWindowController::showSettings() {
     if (!settingsCtr)
         return;
-    // The settings dialog runs modally here once it is built in, with the start dialog hidden
-    // (hide_/show_) while no project is open.
+    const bool startupShown = !_active_project && m_startup;
+    if (startupShown)
+        m_startup->hide_();
+    settingsCtr->exec();
+    if (startupShown)
+        m_startup->show_();
 }
 
 void MainWindowController::quickuninstall_dialog() {

@@ -5,6 +5,7 @@
 #include "../core/constants.h"
 #include "../core/tools.h"
 #include "helpviewer.h"
+#include "mainwindowtools.h"
 #include "splash.h"
 #include "startup.h"
 
@@ -264,14 +265,10 @@ void MainWindow::connect_actions() {
             [this, c] { c->remove_property(tblProperties->currentIndex().row()); });
     connect(btnPropRead, &QPushButton::clicked, c, &MainWindowController::get_properties_from_scripts);
 
-    // The local tools (script editor, local interpreter, installer product code, property as
-    // script code) are separate work; until they exist their entries are disabled.
-    for (QAction* a : {actionStartTrova, actionScriptEditor, actionMSIProductCode})
-        a->setEnabled(false);
-    btnPropCopy->setEnabled(false);
-    for (const auto& entry : scriptKinds())
-        findChild<QToolButton*>(QStringLiteral("btnScr") + entry.second + QStringLiteral("Edit"))
-            ->setEnabled(false);
+    // The local tools: script editor (menu action and the Edit buttons), local interpreter,
+    // installer product code, property as script code.
+    windowTools = new MainWindowTools(c, this);
+    windowTools->attach(this, datamapper_properties);
 
     connect(c, &MainWindowController::modelDataUpdated, this, &MainWindow::reset_datamapper_and_display);
     connect(c, &BaseController::msgSend, this, &MainWindow::set_statbar_text, Qt::DirectConnection);

@@ -23,6 +23,7 @@ namespace kyt {
 
 class Help;
 class MainWindowController;
+class MainWindowTools;
 class Splash;
 
 // Maps (receiving widget, key) to an operation; one table shared by every instance. The key
@@ -55,6 +56,8 @@ public:
     QDataWidgetMapper* datamapper = nullptr;
     QDataWidgetMapper* datamapper_dependencies = nullptr;
     QDataWidgetMapper* datamapper_properties = nullptr;
+    // open_scripteditor, start_trova, get_msiproductcode, copy_property_as_veskscript.
+    MainWindowTools* windowTools = nullptr;
     QList<QAction*> recentFileActions;
     Splash* splash = nullptr;
     Help* helpviewer = nullptr; // created when help is first asked for

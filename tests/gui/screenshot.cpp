@@ -2,8 +2,12 @@
 // look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
 // QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
 //   build/tests/kyt-screenshot <outdir> [<language>]
+#include "../../src/controller/settings.h"
+#include "base.h"
 #include "bundle.h"
+#include "changelog.h"
 #include "components/bundle.h"
+#include "components/changelog.h"
 #include "components/deployagent.h"
 #include "components/lockedproducts.h"
 #include "components/quickuninstall.h"
@@ -12,6 +16,7 @@
 #include "constants.h"
 #include "deployagent.h"
 #include "helpviewer.h"
+#include "host.h"
 #include "htmlview.h"
 #include "lockedproducts.h"
 #include "logging.h"
@@ -19,6 +24,9 @@
 #include "mainwindow.h"
 #include "quickuninstall.h"
 #include "scheduler.h"
+#include "scriptscanner.h"
+#include "scripttree.h"
+#include "settings.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
@@ -30,6 +38,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -128,6 +137,66 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->resize(1000, 660);
     window->show();
     return window;
+}
+
+// The changelog editor (both forms), the script tree and every tab of the settings dialog.
+bool projectDialogs(const QString& dir) {
+    bool ok = true;
+    QTemporaryDir home;
+    ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
+    cfg.set_packagemaintainer(QStringLiteral("Pat Packager"));
+    cfg.set_mailaddress(QStringLiteral("pat@example.lan"));
+    cfg.set_vesk_server(QStringLiteral("vesk.example.lan"));
+    cfg.set_vesk_user(QStringLiteral("pat"));
+    cfg.set_dev_dir(QStringLiteral("/srv/workbench"));
+    cfg.set_scripteditor(QStringLiteral("/usr/bin/vesk-scriptedit"));
+    auto window = mainWindow();
+    auto* packageFolder = new QLabel(window.get());
+    packageFolder->setObjectName(QStringLiteral("lblPacketFolder"));
+    packageFolder->hide();
+    ShotHost host(window.get());
+    ControlFileData* data = host.controlData();
+    data->set_id(QStringLiteral("firefox"));
+    data->set_productversion(QStringLiteral("116.0"));
+    data->set_packageversion(QStringLiteral("2"));
+    const QString changelog = QStringLiteral(
+        "firefox (116.0-1) testing; urgency=middle\n\n * Update to 116.0\n * Silent install switches "
+        "reviewed\n\n -- Pat Packager <pat@example.lan>  Tue, 01 Aug 2023 09:12:44 +0000\n\n"
+        "firefox (115.0-1) stable; urgency=low\n\n * Initial package\n\n -- Pat Packager "
+        "<pat@example.lan>  Mon, 03 Jul 2023 14:02:10 +0000");
+    data->set_changelog(changelog);
+    for (const bool extended : {true, false}) {
+        cfg.set_use_extended_changelog(extended ? QStringLiteral("True") : QStringLiteral("False"));
+        ChangelogEditorComponent editor(&host);
+        if (auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editor.ui()))
+            dlg->btnAdd->click();
+        editor.ui()->show();
+        ok &= save(editor.ui(), dir,
+                   extended ? QStringLiteral("changelog-extended") : QStringLiteral("changelog-simple"));
+    }
+    {
+        ScriptTreeDialog tree(&host);
+        ScriptTree scan(QStringLiteral(KYT_UI_SOURCE_DIR "/../tests/data/model/scripts"),
+                        {QStringLiteral("setup.veskscript"), QStringLiteral("uninstall.veskscript"),
+                         QString(), QString(), QString(), QString(), QString()});
+        tree.assign_model(scan.takeModel());
+        tree.show();
+        ok &= save(&tree, dir, QStringLiteral("scripttree"));
+    }
+    {
+        SettingsController settings(&host);
+        SettingsDialog* dlg = settings.ui();
+        dlg->show();
+        for (int tab = 0; tab < dlg->tabWidget->count(); ++tab) {
+            dlg->tabWidget->setCurrentIndex(tab);
+            ok &= save(dlg, dir,
+                       QStringLiteral("settings-") +
+                           dlg->tabWidget->widget(tab)->objectName().mid(3).toLower());
+        }
+        dlg->allowClose();
+    }
+    ConfigHandler::resetShared();
+    return ok;
 }
 
 // Waits until the view has loaded its page and painted it.
@@ -423,6 +492,7 @@ int main(int argc, char** argv) {
         });
         ok &= save(&report, dir, QStringLiteral("report"));
     }
+    ok &= projectDialogs(dir);
 
     {
         // The help viewer on a copy of the manual (it writes its search index beside it): a

@@ -1,0 +1,734 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>changelogController</name>
+    <message>
+        <source>Please add a short description.</source>
+        <translation>Bitte eine kurze Beschreibung hinzufügen.</translation>
+    </message>
+    <message>
+        <source>Last entry can't be deleted!</source>
+        <translation>Der letzte Eintrag kann nicht gelöscht werden!</translation>
+    </message>
+    <message>
+        <source>Error in changelog data, check for erroneous changelog entries or use simple editor mode.</source>
+        <translation>Fehler in den Changelog-Daten. Bitte fehlerhafte Einträge prüfen oder den einfachen Editormodus verwenden.</translation>
+    </message>
+    <message>
+        <source>product id</source>
+        <translation>Produkt-ID</translation>
+    </message>
+    <message>
+        <source>version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>urgency</source>
+        <translation>Dringlichkeit</translation>
+    </message>
+</context>
+<context>
+    <name>ChangelogEditorDialogExtended</name>
+    <message>
+        <source>Changelog editor</source>
+        <translation>Changelog-Editor</translation>
+    </message>
+    <message>
+        <source>Changelog entries, newest first</source>
+        <translation>Changelog-Einträge, neueste zuerst</translation>
+    </message>
+    <message>
+        <source>Selected entry</source>
+        <translation>Ausgewählter Eintrag</translation>
+    </message>
+    <message>
+        <source>&amp;Status:</source>
+        <translation>&amp;Status:</translation>
+    </message>
+    <message>
+        <source>Release status of the entry</source>
+        <translation>Freigabestatus des Eintrags</translation>
+    </message>
+    <message>
+        <source>&amp;Urgency:</source>
+        <translation>&amp;Dringlichkeit:</translation>
+    </message>
+    <message>
+        <source>Urgency of the entry</source>
+        <translation>Dringlichkeit des Eintrags</translation>
+    </message>
+    <message>
+        <source>&amp;Details:</source>
+        <translation>De&amp;tails:</translation>
+    </message>
+    <message>
+        <source>Text of the entry: the changes and the maintainer line</source>
+        <translation>Text des Eintrags: die Änderungen und die Zeile des Betreuers</translation>
+    </message>
+    <message>
+        <source>Add a new entry for the current version at the top</source>
+        <translation>Neuen Eintrag für die aktuelle Version oben einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Add entry</source>
+        <translation>Eintrag &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete the selected entry</source>
+        <translation>Ausgewählten Eintrag löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete entry</source>
+        <translation>Eintrag &amp;löschen</translation>
+    </message>
+    <message>
+        <source>Apply status, urgency and details to the selected entry</source>
+        <translation>Status, Dringlichkeit und Details in den ausgewählten Eintrag übernehmen</translation>
+    </message>
+    <message>
+        <source>A&amp;pply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>H&amp;ilfe</translation>
+    </message>
+    <message>
+        <source>Close the editor and take the changes into the project</source>
+        <translation>Editor schließen und die Änderungen ins Projekt übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+</context>
+<context>
+    <name>ChangelogEditorDialogSmall</name>
+    <message>
+        <source>Changelog editor</source>
+        <translation>Changelog-Editor</translation>
+    </message>
+    <message>
+        <source>&amp;Changelog of the package:</source>
+        <translation>&amp;Changelog des Pakets:</translation>
+    </message>
+    <message>
+        <source>The whole changelog as free text</source>
+        <translation>Das ganze Changelog als freier Text</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>H&amp;ilfe</translation>
+    </message>
+    <message>
+        <source>Close the editor and take the changes into the project</source>
+        <translation>Editor schließen und die Änderungen ins Projekt übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Internal editor not available at the moment. Use external editor instead!</source>
+        <translation>Der interne Editor ist derzeit nicht verfügbar. Bitte den externen Editor verwenden!</translation>
+    </message>
+    <message>
+        <source>Editor not found: %1</source>
+        <translation>Editor nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Editor did not exit as expected.
+
+The following message(s) returned:
+
+Standard Out:
+%1
+Standard Err:
+%2
+
+Return code: %3</source>
+        <translation>Der Editor wurde nicht wie erwartet beendet.
+
+Folgende Meldung(en) wurden zurückgegeben:
+
+Standardausgabe:
+%1
+Standardfehler:
+%2
+
+Rückgabewert: %3</translation>
+    </message>
+    <message>
+        <source>Function not available at the moment for system: %1</source>
+        <translation>Funktion derzeit nicht verfügbar für das System: %1</translation>
+    </message>
+    <message>
+        <source>Local vesk-trova installation not found or client-agent not installed!</source>
+        <translation>Lokale vesk-trova-Installation nicht gefunden oder Client-Agent nicht installiert!</translation>
+    </message>
+    <message>
+        <source>Choose package file</source>
+        <translation>Paketdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Selected MSI: %1
+
+Product Code:  %2</source>
+        <translation>Ausgewähltes MSI: %1
+
+Produktcode:  %2</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptTree</name>
+    <message>
+        <source>Script structure</source>
+        <translation>Skriptstruktur</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptTreeDialog</name>
+    <message>
+        <source>Script structure</source>
+        <translation>Skriptstruktur</translation>
+    </message>
+    <message>
+        <source>Scripts of the package and the files they include. Double-click a script to open it in the script editor.</source>
+        <translation>Skripte des Pakets und die Dateien, die sie einbinden. Ein Doppelklick öffnet ein Skript im Skripteditor.</translation>
+    </message>
+    <message>
+        <source>Double-click a script to open it in the script editor</source>
+        <translation>Doppelklick öffnet das Skript im Skripteditor</translation>
+    </message>
+    <message>
+        <source>Sorry! You cannot edit a script outside the project folder!</source>
+        <translation>Ein Skript außerhalb des Projektordners kann leider nicht bearbeitet werden!</translation>
+    </message>
+    <message>
+        <source>Internal editor not available at the moment. Use external editor instead!</source>
+        <translation>Der interne Editor ist derzeit nicht verfügbar. Bitte den externen Editor verwenden!</translation>
+    </message>
+    <message>
+        <source>Editor not found: %1</source>
+        <translation>Editor nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Editor startup did not cleanup correctly.
+
+The following message(s) returned:
+
+Standard Out:
+%1
+
+Standard Err:
+%2</source>
+        <translation>Der Editor wurde nicht sauber beendet.
+
+Folgende Meldung(en) wurden zurückgegeben:
+
+Standardausgabe:
+%1
+
+Standardfehler:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>settingsController</name>
+    <message>
+        <source>There are unsaved changes! Do you really want to continue?</source>
+        <translation>Es gibt ungespeicherte Änderungen! Wirklich fortfahren?</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Config &amp;server:</source>
+        <translation>Config-&amp;Server:</translation>
+    </message>
+    <message>
+        <source>Name or address of the vesk config server</source>
+        <translation>Name oder Adresse des vesk-Config-Servers</translation>
+    </message>
+    <message>
+        <source>SSH &amp;port:</source>
+        <translation>SSH-&amp;Port:</translation>
+    </message>
+    <message>
+        <source>Port of the server's SSH service (22 by default)</source>
+        <translation>Port des SSH-Dienstes auf dem Server (standardmäßig 22)</translation>
+    </message>
+    <message>
+        <source>&amp;User:</source>
+        <translation>&amp;Benutzer:</translation>
+    </message>
+    <message>
+        <source>User name on the server</source>
+        <translation>Benutzername auf dem Server</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word:</source>
+        <translation>Pass&amp;wort:</translation>
+    </message>
+    <message>
+        <source>Password of the user on the server</source>
+        <translation>Passwort des Benutzers auf dem Server</translation>
+    </message>
+    <message>
+        <source>Use SSH &amp;key file:</source>
+        <translation>SSH-&amp;Schlüsseldatei verwenden:</translation>
+    </message>
+    <message>
+        <source>Log in with a private key file instead of the password</source>
+        <translation>Mit einer privaten Schlüsseldatei statt mit dem Passwort anmelden</translation>
+    </message>
+    <message>
+        <source>Private key file used for the SSH login</source>
+        <translation>Private Schlüsseldatei für die SSH-Anmeldung</translation>
+    </message>
+    <message>
+        <source>Choose the private key file</source>
+        <translation>Private Schlüsseldatei auswählen</translation>
+    </message>
+    <message>
+        <source>Server type:</source>
+        <translation>Servertyp:</translation>
+    </message>
+    <message>
+        <source>Current server (sudo)</source>
+        <translation>Aktueller Server (sudo)</translation>
+    </message>
+    <message>
+        <source>The user runs the server tools with sudo</source>
+        <translation>Der Benutzer startet die Serverwerkzeuge mit sudo</translation>
+    </message>
+    <message>
+        <source>Older server (root password)</source>
+        <translation>Älterer Server (root-Passwort)</translation>
+    </message>
+    <message>
+        <source>The server tools are run as root with the root password</source>
+        <translation>Die Serverwerkzeuge laufen mit dem root-Passwort als root</translation>
+    </message>
+    <message>
+        <source>sudo:</source>
+        <translation>sudo:</translation>
+    </message>
+    <message>
+        <source>With password</source>
+        <translation>Mit Passwort</translation>
+    </message>
+    <message>
+        <source>Without password</source>
+        <translation>Ohne Passwort</translation>
+    </message>
+    <message>
+        <source>&amp;Root password:</source>
+        <translation>&amp;root-Passwort:</translation>
+    </message>
+    <message>
+        <source>Password of root on an older server</source>
+        <translation>Passwort von root auf einem älteren Server</translation>
+    </message>
+    <message>
+        <source>Package format:</source>
+        <translation>Paketformat:</translation>
+    </message>
+    <message>
+        <source>vesk 4.1 and newer</source>
+        <translation>vesk 4.1 und neuer</translation>
+    </message>
+    <message>
+        <source>Workbench on the server:</source>
+        <translation>Workbench auf dem Server:</translation>
+    </message>
+    <message>
+        <source>Workbench</source>
+        <translation>Workbench</translation>
+    </message>
+    <message>
+        <source>Development folder</source>
+        <translation>Entwicklungsordner</translation>
+    </message>
+    <message>
+        <source>&amp;Development folder:</source>
+        <translation>&amp;Entwicklungsordner:</translation>
+    </message>
+    <message>
+        <source>Local path of the workbench folder with the package projects</source>
+        <translation>Lokaler Pfad des Workbench-Ordners mit den Paketprojekten</translation>
+    </message>
+    <message>
+        <source>Choose the development folder</source>
+        <translation>Entwicklungsordner auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Local share base:</source>
+        <translation>&amp;Lokale Freigabebasis:</translation>
+    </message>
+    <message>
+        <source>Local folder under which the workbench share is mounted</source>
+        <translation>Lokaler Ordner, unter dem die Workbench-Freigabe eingehängt ist</translation>
+    </message>
+    <message>
+        <source>Map the &amp;workbench share to a network drive</source>
+        <translation>&amp;Workbench-Freigabe als Netzlaufwerk verbinden</translation>
+    </message>
+    <message>
+        <source>Windows: connect the server's workbench share as a network drive at start-up</source>
+        <translation>Windows: die Workbench-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
+    </message>
+    <message>
+        <source>Package maintainer</source>
+        <translation>Paketbetreuer</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>Name written into new changelog entries</source>
+        <translation>Name, der in neue Changelog-Einträge geschrieben wird</translation>
+    </message>
+    <message>
+        <source>&amp;Mail address:</source>
+        <translation>&amp;Mailadresse:</translation>
+    </message>
+    <message>
+        <source>Mail address written into new changelog entries</source>
+        <translation>Mailadresse, die in neue Changelog-Einträge geschrieben wird</translation>
+    </message>
+    <message>
+        <source>Changelog</source>
+        <translation>Changelog</translation>
+    </message>
+    <message>
+        <source>Use the &amp;extended changelog editor</source>
+        <translation>&amp;Erweiterten Changelog-Editor verwenden</translation>
+    </message>
+    <message>
+        <source>Edit the changelog as a table of entries instead of free text</source>
+        <translation>Das Changelog als Tabelle von Einträgen statt als freien Text bearbeiten</translation>
+    </message>
+    <message>
+        <source>Ask for a changelog entry when &amp;building</source>
+        <translation>Beim &amp;Bauen nach einem Changelog-Eintrag fragen</translation>
+    </message>
+    <message>
+        <source>Every build adds a changelog entry with a comment</source>
+        <translation>Jeder Bau fügt einen Changelog-Eintrag mit Kommentar hinzu</translation>
+    </message>
+    <message>
+        <source>Ask for a changelog entry when &amp;saving</source>
+        <translation>Beim &amp;Speichern nach einem Changelog-Eintrag fragen</translation>
+    </message>
+    <message>
+        <source>Every save adds a changelog entry with a comment</source>
+        <translation>Jedes Speichern fügt einen Changelog-Eintrag mit Kommentar hinzu</translation>
+    </message>
+    <message>
+        <source>Block recognition:</source>
+        <translation>Blockerkennung:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Befehle</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Bauen</translation>
+    </message>
+    <message>
+        <source>&amp;Build command:</source>
+        <translation>&amp;Baubefehl:</translation>
+    </message>
+    <message>
+        <source>Command that builds the package file in the project folder on the server</source>
+        <translation>Befehl, der die Paketdatei im Projektordner auf dem Server baut</translation>
+    </message>
+    <message>
+        <source>Installation</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <source>Use &amp;depot functions</source>
+        <translation>&amp;Depotfunktionen verwenden</translation>
+    </message>
+    <message>
+        <source>Install, uninstall and upload on chosen depots with the server's depot tools</source>
+        <translation>Mit den Depotwerkzeugen des Servers auf ausgewählten Depots installieren, deinstallieren und hochladen</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh depot list</source>
+        <translation>Depotliste &amp;aktualisieren</translation>
+    </message>
+    <message>
+        <source>Fetch the list of depots from the server again</source>
+        <translation>Die Liste der Depots erneut vom Server holen</translation>
+    </message>
+    <message>
+        <source>&amp;Install command:</source>
+        <translation>&amp;Installationsbefehl:</translation>
+    </message>
+    <message>
+        <source>Install + &amp;setup command:</source>
+        <translation>Installation + &amp;Setup-Befehl:</translation>
+    </message>
+    <message>
+        <source>&amp;Uninstall command:</source>
+        <translation>&amp;Deinstallationsbefehl:</translation>
+    </message>
+    <message>
+        <source>Up&amp;load command:</source>
+        <translation>&amp;Hochladebefehl:</translation>
+    </message>
+    <message>
+        <source>Output and scheduler</source>
+        <translation>Ausgabe und Zeitplaner</translation>
+    </message>
+    <message>
+        <source>Show the &amp;output of server commands</source>
+        <translation>&amp;Ausgabe der Serverbefehle anzeigen</translation>
+    </message>
+    <message>
+        <source>Show what the server commands print while they run</source>
+        <translation>Anzeigen, was die Serverbefehle während der Ausführung ausgeben</translation>
+    </message>
+    <message>
+        <source>Always &amp;reload clients and products for the scheduler</source>
+        <translation>Clients und Produkte für den Zeitplaner immer &amp;neu laden</translation>
+    </message>
+    <message>
+        <source>Fetch clients and products from the server each time the scheduler opens</source>
+        <translation>Clients und Produkte bei jedem Öffnen des Zeitplaners vom Server holen</translation>
+    </message>
+    <message>
+        <source>&amp;Wake-on-LAN lead time (minutes):</source>
+        <translation>&amp;Wake-on-LAN-Vorlaufzeit (Minuten):</translation>
+    </message>
+    <message>
+        <source>Minutes between the wake-up and the scheduled action</source>
+        <translation>Minuten zwischen dem Aufwecken und der geplanten Aktion</translation>
+    </message>
+    <message>
+        <source>Script editor</source>
+        <translation>Skripteditor</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>&amp;Internal editor</source>
+        <translation>&amp;Interner Editor</translation>
+    </message>
+    <message>
+        <source>E&amp;xternal editor</source>
+        <translation>E&amp;xterner Editor</translation>
+    </message>
+    <message>
+        <source>S&amp;yntax highlighting</source>
+        <translation>S&amp;yntaxhervorhebung</translation>
+    </message>
+    <message>
+        <source>Code &amp;folding</source>
+        <translation>Code-&amp;Faltung</translation>
+    </message>
+    <message>
+        <source>External editor</source>
+        <translation>Externer Editor</translation>
+    </message>
+    <message>
+        <source>&amp;Program:</source>
+        <translation>&amp;Programm:</translation>
+    </message>
+    <message>
+        <source>Path of the external script editor</source>
+        <translation>Pfad des externen Skripteditors</translation>
+    </message>
+    <message>
+        <source>Choose the editor program</source>
+        <translation>Editorprogramm auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Options:</source>
+        <translation>&amp;Optionen:</translation>
+    </message>
+    <message>
+        <source>Words passed to the editor before the script path</source>
+        <translation>Wörter, die dem Editor vor dem Skriptpfad übergeben werden</translation>
+    </message>
+    <message>
+        <source>&amp;Attach the script path directly to the last option</source>
+        <translation>Skriptpfad direkt an die letzte Option &amp;anhängen</translation>
+    </message>
+    <message>
+        <source>Without a blank: --path= becomes --path=/folder/script</source>
+        <translation>Ohne Leerzeichen: aus --path= wird --path=/ordner/skript</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Meldungen</translation>
+    </message>
+    <message>
+        <source>Do not show &amp;error messages</source>
+        <translation>&amp;Fehlermeldungen nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Do not show &amp;warnings</source>
+        <translation>&amp;Warnungen nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Do not show &amp;information messages</source>
+        <translation>&amp;Informationsmeldungen nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Do not show the warning about &amp;scheduled jobs</source>
+        <translation>Warnung zu &amp;geplanten Aufträgen nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>&amp;Language:</source>
+        <translation>&amp;Sprache:</translation>
+    </message>
+    <message>
+        <source>Language of the program; it changes at once</source>
+        <translation>Sprache des Programms; sie wechselt sofort</translation>
+    </message>
+    <message>
+        <source>Log file</source>
+        <translation>Logdatei</translation>
+    </message>
+    <message>
+        <source>Always write a &amp;log file</source>
+        <translation>Immer eine &amp;Logdatei schreiben</translation>
+    </message>
+    <message>
+        <source>Write a log file on every start</source>
+        <translation>Bei jedem Start eine Logdatei schreiben</translation>
+    </message>
+    <message>
+        <source>Log &amp;file:</source>
+        <translation>Log&amp;datei:</translation>
+    </message>
+    <message>
+        <source>Path of the log file</source>
+        <translation>Pfad der Logdatei</translation>
+    </message>
+    <message>
+        <source>Choose the folder of the log file</source>
+        <translation>Ordner der Logdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Log le&amp;vel:</source>
+        <translation>Log-&amp;Stufe:</translation>
+    </message>
+    <message>
+        <source>Lowest level written to the log file; takes effect at the next start</source>
+        <translation>Niedrigste Stufe, die in die Logdatei geschrieben wird; gilt ab dem nächsten Start</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Aktualisierungen</translation>
+    </message>
+    <message>
+        <source>Check for &amp;updates at start-up</source>
+        <translation>Beim Start nach &amp;Aktualisierungen suchen</translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation>Proxy</translation>
+    </message>
+    <message>
+        <source>Use a &amp;proxy server</source>
+        <translation>&amp;Proxyserver verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Server:</source>
+        <translation>&amp;Server:</translation>
+    </message>
+    <message>
+        <source>P&amp;ort:</source>
+        <translation>P&amp;ort:</translation>
+    </message>
+    <message>
+        <source>U&amp;ser:</source>
+        <translation>B&amp;enutzer:</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Schließen, ohne zu speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>S&amp;peichern</translation>
+    </message>
+    <message>
+        <source>Save the settings and close</source>
+        <translation>Einstellungen speichern und schließen</translation>
+    </message>
+    <message>
+        <source>Select development folder</source>
+        <translation>Entwicklungsordner auswählen</translation>
+    </message>
+    <message>
+        <source>Choose keyfile</source>
+        <translation>Schlüsseldatei auswählen</translation>
+    </message>
+    <message>
+        <source>Choose Scripteditor</source>
+        <translation>Skripteditor auswählen</translation>
+    </message>
+    <message>
+        <source>Select logfile folder</source>
+        <translation>Ordner für die Logdatei auswählen</translation>
+    </message>
+</context>
+</TS>

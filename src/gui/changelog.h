@@ -1,0 +1,95 @@
+// The two forms of the changelog editor: a table of entries with detail fields (extended) and
+// one text field with the whole changelog (simple). Both show the model of their
+// ChangelogEditorComponent and leave every decision to it.
+#pragma once
+
+#include "ui_changelogeditorextended.h"
+#include "ui_changelogeditorsimple.h"
+#include "utilities.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QDataWidgetMapper;
+class QItemSelection;
+
+namespace kyt {
+
+class ChangelogEditorComponent;
+class Help;
+
+// Maps plain text editors (QTextEdit/QPlainTextEdit) and leaves the model alone when the text
+// was not edited: carriage returns, which a text editor cannot keep, and other invisible
+// differences then never count as an edit.
+class PlainTextDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    // Escape is left to the dialog (it closes the editor there) instead of reverting the field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class ChangelogEditorDialog : public QDialog, public EventMixin {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.gui.changelog.ChangelogEditorDialog")
+
+    ChangelogEditorDialog(ChangelogEditorComponent* component, QWidget* mainWindow);
+    ~ChangelogEditorDialog() override;
+
+    QDataWidgetMapper* datamapper() const { return m_mapper; }
+    // Closing through the component (close button, Escape, the window manager).
+    void allowClose() { m_closeAllowed = true; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Writes the detail fields into the model, then lets the component close.
+    void requestClose();
+    void showHelp(const QString& page);
+
+    QPointer<ChangelogEditorComponent> m_component;
+    QDataWidgetMapper* m_mapper = nullptr;
+
+private:
+    Help* m_help = nullptr;
+    bool m_closeAllowed = false;
+};
+
+class ChangelogEditorDialogExtended : public ChangelogEditorDialog, public Ui::ChangelogEditorDialogExtended {
+    Q_OBJECT
+public:
+    ChangelogEditorDialogExtended(ChangelogEditorComponent* component, QWidget* mainWindow);
+
+    // Mapper back to the first row, details column hidden, row 0 selected, sizes fitted.
+    void reset_datamapper_and_display();
+    // Shows the first selected row in the detail fields (the first row for no selection).
+    void update_fields(const QItemSelection& selected);
+    // The row of the table's current selection, -1 without one.
+    int selectedRow() const;
+
+protected:
+    void retranslateUi() override;
+
+private:
+    void addEntry();
+    void removeEntry();
+    void selectRow(int row);
+};
+
+class ChangelogEditorDialogSmall : public ChangelogEditorDialog, public Ui::ChangelogEditorDialogSmall {
+    Q_OBJECT
+public:
+    ChangelogEditorDialogSmall(ChangelogEditorComponent* component, QWidget* mainWindow);
+
+protected:
+    void retranslateUi() override;
+};
+
+} // namespace kyt

@@ -1,0 +1,218 @@
+// The changelog editor, the script tree, the settings dialog and the local tools opened from
+// the real main window: the controller builds them, the window's buttons and actions open
+// them, and what they change reaches the project.
+#include "../../src/controller/settings.h"
+#include "changelog.h"
+#include "components/changelog.h"
+#include "confighandler.h"
+#include "constants.h"
+#include "main.h"
+#include "mainwindow.h"
+#include "mainwindowtools.h"
+#include "scripttree.h"
+#include "settings.h"
+#include "startup.h"
+#include "testsupport.h"
+
+#include <QClipboard>
+#include <QDataWidgetMapper>
+#include <QGuiApplication>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kyt;
+
+namespace {
+// Acts on the next modal widget as soon as it shows (polls the event loop; no fixed wait).
+void onNextModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+} // namespace
+
+class TestWindowDialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> m_home;
+    std::unique_ptr<ConfigHandler> m_cfg;
+    std::unique_ptr<MainWindowController> m_ctr;
+    QList<QPair<MsgEnum, QString>> m_shown;
+    QString m_dev;
+
+    MainWindow* w() { return m_ctr->ui(); }
+    QString create(const QString& name) {
+        const QString folder = QDir(m_dev).filePath(name);
+        m_ctr->project_create(folder);
+        return folder;
+    }
+    bool shown(MsgEnum type, const QString& text) const { return m_shown.contains(qMakePair(type, text)); }
+
+private slots:
+    void initTestCase() { initGuiResources(); }
+    void init() {
+        NETMODE = QStringLiteral("online");
+        m_home = std::make_unique<test::TempHome>();
+        ConfigHandler::resetShared();
+        m_cfg = std::make_unique<ConfigHandler>(m_home->configIni());
+        m_dev = m_home->path() + QStringLiteral("/workbench");
+        QDir().mkpath(m_dev);
+        m_cfg->set_dev_dir(m_dev);
+        m_cfg->set_vesk_server(QStringLiteral("name.invalid"));
+        m_cfg->set_packagemaintainer(QStringLiteral("Pat Packager"));
+        m_cfg->set_mailaddress(QStringLiteral("pat@example.lan"));
+        m_cfg->set_use_extended_changelog(QStringLiteral("True"));
+        m_shown.clear();
+        MainWindowController::setBoxAnswerer([this](const QString& text, MsgEnum type, const QString&) {
+            m_shown << qMakePair(type, text);
+            return type == MsgEnum::MS_QUEST_YESNO ? MsgAnswer::yesNo(true) : MsgAnswer::none();
+        });
+        m_ctr = std::make_unique<MainWindowController>(CommandLineArgs());
+        QCoreApplication::processEvents();
+    }
+    void cleanup() {
+        m_ctr.reset();
+        MainWindowController::setBoxAnswerer({});
+        m_cfg.reset();
+        ConfigHandler::resetShared();
+        m_home.reset();
+    }
+
+    void builtInAndEnabled() {
+        QVERIFY(m_ctr->settingsCtr);
+        QVERIFY(m_ctr->treedlg);
+        QCOMPARE(m_ctr->treedlg->parentWidget(), static_cast<QWidget*>(w()));
+        QVERIFY(w()->actionSettings->isEnabled());
+        QVERIFY(m_ctr->startup()->btnStartSettings->isEnabled());
+        create(QStringLiteral("enabled")); // the window's central widget is enabled with a project
+        QVERIFY(w()->btnChangelogEdit->isEnabled());
+        QVERIFY(w()->btnShowScrStruct->isEnabled());
+        for (QAction* a : {w()->actionScriptEditor, w()->actionStartTrova, w()->actionMSIProductCode})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(w()->btnPropCopy->isEnabled());
+        QVERIFY(w()->btnScrSetupEdit->isEnabled());
+    }
+
+    void changelogEditorFromWindow() {
+        create(QStringLiteral("chlogpak"));
+        QVERIFY(!m_ctr->modelDataChanged());
+        w()->inpProductVer->setText(QStringLiteral("2.0"));
+        w()->datamapper->submit();
+        QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
+        ChangelogEditorComponent* editor = m_ctr->chLogEditor;
+        QVERIFY(editor);
+        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editor->ui());
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->parentWidget(), static_cast<QWidget*>(w()));
+        QCOMPARE(editor->model()->rowCount(), 1);
+        // A second click brings the open editor forward instead of a fresh one.
+        QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
+        QCOMPARE(m_ctr->chLogEditor, editor);
+
+        QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
+        QVERIFY(m_ctr->modelDataChanged()); // the editor's edits mark the project
+        // The new entry takes the version typed in the window a moment ago.
+        QCOMPARE(editor->model()->item(0, 1)->text(), QStringLiteral("(2.0-1)"));
+        QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(m_ctr->controlData()->changelog_getobjects().size(), 2);
+        m_ctr->project_save();
+        const QString control =
+            test::readFile(m_ctr->controlData()->projectfolder() + QStringLiteral("/VESK/control"));
+        QVERIFY(control.contains(
+            QStringLiteral("chlogpak (2.0-1) stable; urgency=low\n\nPlease add a short description.")));
+
+        // A new opening builds a new editor; closing the project closes it without writing back.
+        QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
+        QVERIFY(m_ctr->chLogEditor != editor);
+        QVERIFY(m_ctr->chLogEditor->ui()->isVisible());
+        QVERIFY(m_ctr->project_close(false));
+        QVERIFY(!m_ctr->chLogEditor->ui()->isVisible());
+    }
+
+    void scriptTreeFromWindow() {
+        const QString folder = create(QStringLiteral("treepak"));
+        QFile setup(folder + QStringLiteral("/CLIENT_DATA/setup.veskscript"));
+        QVERIFY(setup.open(QIODevice::WriteOnly));
+        setup.write("sub sub1.veskscript\ninclude_insert \"%ScriptDrive%\\lib\\x.veskinc\"\n");
+        setup.close();
+        m_ctr->set_selected_script(setup.fileName(), QStringLiteral("setup"));
+        QTest::mouseClick(w()->btnShowScrStruct, Qt::LeftButton);
+        ScriptTreeDialog* tree = m_ctr->treedlg;
+        QVERIFY(tree->isVisible());
+        QCOMPARE(tree->model()->rowCount(), 1);
+        QCOMPARE(tree->model()->item(0)->rowCount(), 2);
+        QVERIFY(tree->treeView->isExpanded(tree->model()->index(0, 0)));
+        // The external include is refused through the window's message boxes.
+        const QModelIndex external = tree->model()->index(1, 0, tree->model()->index(0, 0));
+        tree->treeView->setCurrentIndex(external);
+        tree->open_scripteditor();
+        QVERIFY(shown(MsgEnum::MS_ERR,
+                      QStringLiteral("Sorry! You cannot edit a script outside the project folder!")));
+        QVERIFY(m_ctr->project_close(false));
+        QVERIFY(!tree->isVisible());
+    }
+
+    void settingsFromWindow() {
+        // No project: the start dialog steps aside while the settings run and comes back.
+        QVERIFY(m_ctr->startup()->isVisible());
+        bool startupHidden = false;
+        bool modalIsSettings = false;
+        const QString newDev = m_home->path() + QStringLiteral("/other-workbench");
+        onNextModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<SettingsDialog*>(modal);
+            modalIsSettings = dlg != nullptr;
+            startupHidden = !m_ctr->startup()->isVisible();
+            if (!dlg)
+                return;
+            dlg->inpDevFolder->setText(newDev);
+            QTest::mouseClick(dlg->btnSave, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_ctr->startup()->btnStartSettings, Qt::LeftButton);
+        QVERIFY(modalIsSettings);
+        QVERIFY(startupHidden);
+        QVERIFY(m_ctr->startup()->isVisible());
+        QCOMPARE(m_cfg->dev_dir(), newDev);
+        // settingsClosed shows the new development folder in the window.
+        QCOMPARE(w()->lblDevFolder->text(), newDev);
+        QVERIFY(test::readFile(m_cfg->path()).contains(newDev));
+    }
+
+    void localToolsFromWindow() {
+        create(QStringLiteral("toolpak"));
+        w()->actionStartTrova->trigger();
+        QVERIFY(shown(MsgEnum::MS_ALWAYS,
+                      QStringLiteral("Function not available at the moment for system: Linux")));
+
+        // The internal editor opens the settings instead.
+        m_cfg->set_editor_intern(QStringLiteral("True"));
+        bool settingsOpened = false;
+        onNextModal([&](QWidget* modal) {
+            settingsOpened = qobject_cast<SettingsDialog*>(modal) != nullptr;
+            if (auto* dlg = qobject_cast<SettingsDialog*>(modal))
+                QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(w()->btnScrSetupEdit, Qt::LeftButton);
+        QVERIFY(shown(MsgEnum::MS_ALWAYS, QStringLiteral("Internal editor not available at the moment. "
+                                                         "Use external editor instead!")));
+        QVERIFY(settingsOpened);
+
+        m_ctr->add_property(QStringLiteral("install-dir"));
+        w()->datamapper_properties->toFirst();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(w()->btnPropCopy, Qt::LeftButton);
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("DefVar $InstallDir$\n")));
+    }
+};
+
+QTEST_MAIN(TestWindowDialogs)
+#include "tst_windowdialogs.moc"
