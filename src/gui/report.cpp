@@ -227,7 +227,11 @@ QString ReportSelectorDialog::build_report(const QString& mode, const QString& r
         logger().debug(QStringLiteral("Getting repo content..."));
         const QList<report::Item> repo = repoItems(reference);
         const auto rows = report::compare(referenceItems, repo, QString(), 2, 3);
-        html += table({QCoreApplication::translate("ReportSelectorDialog", "Depot:") + QLatin1Char(' ') + reference, QCoreApplication::translate("ReportSelectorDialog", "Repository: ") + reference}, rows);
+        const HtmlTools::Row header{QString(QCoreApplication::translate("ReportSelectorDialog", "Depot:") +
+                                            QLatin1Char(' ') + reference),
+                                    QString(QCoreApplication::translate("ReportSelectorDialog", "Repository: ") +
+                                            reference)};
+        html += table(header, rows);
         if (step)
             step();
     } else {
@@ -236,7 +240,11 @@ QString ReportSelectorDialog::build_report(const QString& mode, const QString& r
             logger().debug(QStringLiteral("Processing server: ") + server);
             const QList<report::Item> items = depot ? depotItems(server) : repoItems(server);
             const auto rows = report::compare(referenceItems, items, QString(), cells, cells);
-            html += table({QCoreApplication::translate("ReportSelectorDialog", "Reference:") + QLatin1Char(' ') + reference, QCoreApplication::translate("ReportSelectorDialog", "Depot: ") + server}, rows);
+            const HtmlTools::Row header{
+                QString(QCoreApplication::translate("ReportSelectorDialog", "Reference:") + QLatin1Char(' ') +
+                        reference),
+                QString(QCoreApplication::translate("ReportSelectorDialog", "Depot: ") + server)};
+            html += table(header, rows);
             if (step)
                 step();
         }

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTextDocumentFragment>
 
 namespace kyt::test {
 
@@ -16,8 +15,14 @@ struct HtmlTable {
     QList<QStringList> rows;
 };
 
-inline QString plainCell(const QString& html) {
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
+// The cell text with its entities decoded and its blanks kept as written.
+inline QString plainCell(QString html) {
+    html.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return html;
 }
 
 inline QList<HtmlTable> parseTables(const QString& page) {

@@ -2,8 +2,12 @@
 // look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
 // QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
 //   build/tests/kyt-screenshot <outdir> [<language>]
+#include "confighandler.h"
 #include "constants.h"
+#include "depotmanager.h"
+#include "host.h"
 #include "htmlview.h"
+#include "report.h"
 #include "logging.h"
 #include "splash.h"
 #include "startup.h"
@@ -16,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -46,6 +51,111 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->resize(1000, 660);
     window->show();
     return window;
+}
+std::unique_ptr<QMainWindow> makeMainWindow() {
+    return mainWindow();
+}
+
+// The main window controller as the depot manager sees it, with sample depots.
+class ShotHost : public BaseController, public ComponentHost {
+public:
+    ShotHost()
+        : BaseController(CommandLineArgs()) {}
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override { return window.get(); }
+    StartupDialog* startup() override { return nullptr; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
+        fill_table_model(model, rows);
+    }
+    void model_data_changed() override {}
+    void project_create(const QString&) override {}
+    std::unique_ptr<QMainWindow> window = makeMainWindow();
+};
+
+bool waitForPage(HtmlDialog& dialog) {
+    bool loaded = false;
+    QObject::connect(dialog.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!loaded && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop wait;
+    QTimer::singleShot(800, &wait, &QEventLoop::quit); // let the page paint
+    wait.exec();
+    return loaded;
+}
+
+bool depotManagerShots(const QString& dir) {
+    bool ok = true;
+    QTemporaryDir home;
+    ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
+    const QString north = QStringLiteral("depot-north.example.org");
+    const QString south = QStringLiteral("depot-south.example.org");
+    const QString config = QStringLiteral("vesk.example.org");
+    cfg.set_depotcache(QMap<QString, QString>{{config, QStringLiteral("Config server")},
+                                              {north, QStringLiteral("Depot North, building A")},
+                                              {south, QStringLiteral("Depot South")}});
+    QStringList onDepots;
+    const QStringList products{QStringLiteral("7zip;localboot;23.01;2"), QStringLiteral("firefox;localboot;115.6.0;1"),
+                               QStringLiteral("libreoffice;localboot;7.6.4;3"), QStringLiteral("vesk-client-agent;localboot;4.3.0;5"),
+                               QStringLiteral("windows10-x64;netboot;22H2;4"), QStringLiteral("java-runtime;localboot;17.0.9;1")};
+    for (const QString& p : products) {
+        onDepots << p + QLatin1Char(';') + north << p + QLatin1Char(';') + config;
+        if (!p.startsWith(QLatin1String("java")))
+            onDepots << QString(p).replace(QStringLiteral("115.6.0"), QStringLiteral("121.0.0")) + QLatin1Char(';') + south;
+    }
+    BaseController::productsondepotslist = onDepots;
+    BaseController::depotlist_dict = JsonObjectList();
+
+    ShotHost host;
+    auto* dm = new DepotManagerComponent(&host, &host);
+    dm->repoFetcher = [](const QString&) {
+        return QStringList{QStringLiteral("7zip;5f0e3b8a9c1d2e4f6a7b8c9d0e1f2a3b;23.01;2"),
+                           QStringLiteral("firefox;9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d;121.0.0;1"),
+                           QStringLiteral("libreoffice;Error  / MD5 file unaccessible;7.6.4;3"),
+                           QStringLiteral("vesk-client-agent;0123456789abcdef0123456789abcdef;4.3.0;5")};
+    };
+    DepotManagerDialog* dlg = dm->dialog();
+    dlg->resize(1150, 560);
+    dlg->show_();
+    dlg->cmbDepotLeft->setCurrentIndex(dlg->cmbDepotLeft->findText(north, Qt::MatchStartsWith));
+    dlg->cmbDepotRight->setCurrentIndex(dlg->cmbDepotRight->findText(south, Qt::MatchStartsWith));
+    dlg->btnFetchRepoRight->click();
+    dlg->tblDepotRight->selectRow(2);
+    ok &= save(dlg, dir, QStringLiteral("depotmanager"));
+    dlg->btnCompare->click();
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-compare"));
+    dlg->btnCompare->click();
+    {
+        Splash* busy = dlg->splash();
+        busy->setProgress(66);
+        ok &= save(dlg, dir, QStringLiteral("depotmanager-busy"));
+        busy->close();
+    }
+
+    ReportSelectorDialog* sel = dm->report_dialog();
+    sel->resize(860, 420);
+    sel->show_();
+    sel->tblSrvLeft->selectRow(1);
+    sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(2, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ok &= save(sel, dir, QStringLiteral("reportselector"));
+    sel->generate_report();
+    ok &= waitForPage(*sel->viewer());
+    ok &= save(sel->viewer(), dir, QStringLiteral("depotreport"));
+    sel->rdContentLeft->setChecked(true);
+    sel->generate_report();
+    ok &= waitForPage(*sel->viewer());
+    ok &= save(sel->viewer(), dir, QStringLiteral("depotreport-content"));
+    sel->viewer()->close();
+    sel->close();
+    dlg->close();
+    delete dm;
+    BaseController::productsondepotslist.reset();
+    ConfigHandler::resetShared();
+    return ok;
 }
 } // namespace
 
@@ -135,5 +245,6 @@ int main(int argc, char** argv) {
         app.exec();
         ok &= save(&report, dir, QStringLiteral("report"));
     }
+    ok &= depotManagerShots(dir);
     return ok ? 0 : 1;
 }

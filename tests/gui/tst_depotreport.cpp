@@ -262,7 +262,9 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(text.contains(QStringLiteral("Compare depots: ") + kA), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Reference: ") + kA));
+        // Long names wrap inside their cell on A4.
+        QVERIFY2(text.contains(QStringLiteral("Reference: depot-")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Depot: ") + kB));
         QVERIFY(QRegularExpression(QStringLiteral("runtime\\s+8\\.0-2\\s+runtime\\s+8\\.1-1")).match(text).hasMatch());
     }
 

@@ -136,7 +136,7 @@
     </message>
     <message>
         <source>Show &amp;log</source>
-        <translation>L<translation>&amp;Log anzeigen</translation>amp;og anzeigen</translation>
+        <translation>L&amp;og anzeigen</translation>
     </message>
     <message>
         <source>Show the log window</source>

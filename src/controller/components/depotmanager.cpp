@@ -64,6 +64,14 @@ DepotManagerComponent::~DepotManagerComponent() {
     delete m_dialog.data();
 }
 
+DepotManagerDialog* DepotManagerComponent::dialog() const {
+    return m_dialog;
+}
+
+ReportSelectorDialog* DepotManagerComponent::report_dialog() const {
+    return m_report;
+}
+
 void DepotManagerComponent::retranslateMsg() {
     const QStringList product{QCoreApplication::translate("DepotManagerComponent", "product id"), QCoreApplication::translate("DepotManagerComponent", "product version"), QCoreApplication::translate("DepotManagerComponent", "package version"), QCoreApplication::translate("DepotManagerComponent", "type")};
     model_left->setHorizontalHeaderLabels(product);

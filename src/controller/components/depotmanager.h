@@ -33,8 +33,8 @@ public:
     ~DepotManagerComponent() override;
 
     ComponentHost* host() const { return m_host; }
-    DepotManagerDialog* dialog() const { return m_dialog; }
-    ReportSelectorDialog* report_dialog() const { return m_report; }
+    DepotManagerDialog* dialog() const;
+    ReportSelectorDialog* report_dialog() const;
 
     VeskProductTableModel* model_left = nullptr;
     VeskProductTableModel* model_right = nullptr;
