@@ -124,6 +124,7 @@ private slots:
         QString why;
         QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
         useSeams();
+        m_env.cfg().set_use_depot_funcs(QStringLiteral("True"));
         BaseController::productsondepotslist.reset();
         BaseController::depotlist_dict.reset();
         m_host = std::make_unique<test::FakeHost>();
@@ -355,6 +356,25 @@ private slots:
                               QStringLiteral("The selected depot is ONLINE.\n\nSelected depot:\n") + sb().host()));
     }
 
+    // Without depot functions the package tools ignore the depot: nothing is run then.
+    void depotFunctionsOff() {
+        choose(QStringLiteral("left"), kNorth);
+        clickRow(QStringLiteral("left"), QStringLiteral("demo-office"));
+        m_env.cfg().set_use_depot_funcs(QStringLiteral("False"));
+        sb().clearCalls();
+        m_dm->packageFileChooser = [] { return QStringLiteral("/nonexistent/x_1.0-1.vesk"); };
+        m_host->answers << MsgAnswer::yesNo(true);
+        dlg()->btnUninstall->click();
+        dlg()->btnInstall->click();
+        m_dm->packageFileChooser = nullptr;
+        m_env.cfg().set_use_depot_funcs(QStringLiteral("True"));
+        QCOMPARE(callCount(QStringLiteral("vesk-package-manager")), 0);
+        QCOMPARE(m_host->messages.size(), 2);
+        for (const auto& m : qAsConst(m_host->messages))
+            QVERIFY(m.first == MsgEnum::MS_ALWAYS && m.second.startsWith(QStringLiteral("Depot functions are switched off")));
+        QVERIFY(rowOf(m_dm->model_left, QStringLiteral("demo-office")) >= 0);
+    }
+
     void uninstallFromDepot() {
         const QJsonObject saved = sb().store();
         choose(QStringLiteral("left"), kNorth);
@@ -409,6 +429,7 @@ private slots:
     void unregisterDepot() {
         const QJsonObject saved = sb().store();
         choose(QStringLiteral("right"), kSouth);
+        clickRow(QStringLiteral("right"), QStringLiteral("demo-runtime"));
         sb().clearCalls();
         m_host->answers << MsgAnswer::yesNo(true) << MsgAnswer::yesNo(false);
         dlg()->btnUnregister->click();

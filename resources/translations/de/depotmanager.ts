@@ -103,6 +103,10 @@
         <source>Are you absolutely sure?</source>
         <translation>Sind Sie absolut sicher?</translation>
     </message>
+    <message>
+        <source>Depot functions are switched off in the settings. Switch them on to install or uninstall on the selected depot.</source>
+        <translation>Die Depotfunktionen sind in den Einstellungen ausgeschaltet. Schalten Sie sie ein, um auf dem ausgewählten Depot zu installieren oder zu deinstallieren.</translation>
+    </message>
 </context>
 <context>
     <name>DepotManagerDialog</name>

@@ -324,6 +324,18 @@ bool DepotManagerComponent::target_chosen() const {
     return false;
 }
 
+bool DepotManagerComponent::depot_functions_on() {
+    if (cfg().use_depot_funcs() == QLatin1String("True"))
+        return true;
+    // The package tools would then act on the config server whatever depot is shown.
+    logger().info(QStringLiteral("Depot functions switched off: no install or uninstall on a chosen depot"));
+    msgbox(QCoreApplication::translate("DepotManagerComponent",
+                                       "Depot functions are switched off in the settings. Switch them on to "
+                                       "install or uninstall on the selected depot."),
+           MsgEnum::MS_ALWAYS);
+    return false;
+}
+
 bool DepotManagerComponent::askYes(const QString& text) {
     const MsgAnswer answer = msgbox(text, MsgEnum::MS_QUEST_YESNO);
     if (answer.answered && answer.yes)
@@ -357,7 +369,7 @@ void DepotManagerComponent::remove_delegate(const QModelIndexList& rows) {
 }
 
 void DepotManagerComponent::remove_from_depot(const QStringList& products) {
-    if (!target_chosen())
+    if (!target_chosen() || !depot_functions_on())
         return;
     if (products.isEmpty()) {
         msgbox(QCoreApplication::translate("DepotManagerComponent", "Nothing selected."), MsgEnum::MS_ALWAYS);
@@ -435,7 +447,7 @@ void DepotManagerComponent::run_product_updater() {
 }
 
 void DepotManagerComponent::install() {
-    if (!target_chosen())
+    if (!target_chosen() || !depot_functions_on())
         return;
     const QString file = packageFileChooser
                              ? packageFileChooser()

@@ -85,6 +85,8 @@ public:
     QString active_depot() const;
     // False (and nothing is done) while the active side has no depot.
     bool target_chosen() const;
+    // True with the setting use_depot_funcs; otherwise says why nothing is installed or removed.
+    bool depot_functions_on();
     QString side_type(const QString& side) const;
     // Package stems (id_productversion-packageversion) and product ids of table rows.
     QStringList stems_of(const QModelIndexList& rows) const;
