@@ -75,9 +75,12 @@ QString time_stamp(const QDateTime& time, int microseconds) {
 
 QList<Item> depot_items(const QStringList& productsOnDepots, const QString& server) {
     QList<Item> out;
+    const QString suffix = QLatin1Char(';') + server;
     for (const QString& entry : productsOnDepots) {
+        if (!entry.endsWith(suffix)) // most entries belong to other servers: no split for them
+            continue;
         const QStringList f = entry.split(QLatin1Char(';'));
-        if (f.size() >= 5 && f.at(4) == server)
+        if (f.size() == 5)
             out << Item{f.at(0), f.at(2) + QLatin1Char('-') + f.at(3)};
     }
     return out;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,12 +27,26 @@ const QString DEPOT = QStringLiteral("depot");
 const QString REPO = QStringLiteral("repo");
 } // namespace
 
+DepotTableModel::DepotTableModel(QObject* parent)
+    : VeskProductTableModel(0, 4, parent) {}
+
+void DepotTableModel::refill(const QList<QVariantList>& rows) {
+    // One reset instead of a notification per row: views attached to a table of thousands
+    // of rows would otherwise relayout for each of them.
+    beginResetModel();
+    {
+        const QSignalBlocker blocker(this);
+        fill_table_model(this, rows);
+    }
+    endResetModel();
+}
+
 DepotManagerComponent::DepotManagerComponent(ComponentHost* host, QObject* parent)
     : BaseController(host->controller()->args(), parent ? parent : host->controller())
     , m_host(host) {
     logger().debug(QStringLiteral("Initialize depot manager"));
     const auto productModel = [this](const QString& name) {
-        auto* model = new VeskProductTableModel(0, 4, this);
+        auto* model = new DepotTableModel(this);
         model->setObjectName(name);
         model->set_error_column(3);
         model->append_error_marker(QStringLiteral("Error"));
@@ -209,7 +224,7 @@ QString DepotManagerComponent::neutral_entry(const QString& entry) {
 }
 
 void DepotManagerComponent::fill(const QString& side, const QStringList& entries) {
-    fill_table_model(modelOf(side), table_rows(entries));
+    static_cast<DepotTableModel*>(modelOf(side))->refill(table_rows(entries));
 }
 
 void DepotManagerComponent::switch_content(const QString& depot, const QString& side, Origin origin) {
@@ -237,10 +252,11 @@ void DepotManagerComponent::side_content(const QString& depot, const QString& si
     if (depot != selected(side)) {
         QStringList data;
         if (productsondepotslist) {
+            // The depot is the fifth and last field; the list holds every depot's products.
+            const QString suffix = QLatin1Char(';') + depot;
             for (const QString& entry : *productsondepotslist) {
-                const QStringList f = entry.split(QLatin1Char(';'));
-                if (f.size() >= 5 && f.at(4) == depot)
-                    data << f.mid(0, 4).join(QLatin1Char(';'));
+                if (entry.endsWith(suffix) && entry.count(QLatin1Char(';')) == 4)
+                    data << entry.left(entry.size() - suffix.size());
             }
         }
         depotData(side) = data;

@@ -21,6 +21,14 @@ namespace kyt {
 class DepotManagerDialog;
 class ReportSelectorDialog;
 
+// A product table whose contents are replaced as a whole.
+class DepotTableModel : public VeskProductTableModel {
+    Q_OBJECT
+public:
+    explicit DepotTableModel(QObject* parent = nullptr);
+    void refill(const QList<QVariantList>& rows);
+};
+
 class DepotManagerComponent : public BaseController, public Retranslatable {
     Q_OBJECT
 public:
