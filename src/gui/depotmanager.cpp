@@ -24,10 +24,13 @@ DepotManagerDialog::DepotManagerDialog(DepotManagerComponent* component, QWidget
     : QDialog(parent)
     , m_component(component) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setEventOwner(component);
     m_splash = new Splash(this, QCoreApplication::translate("DepotManagerDialog", "Please wait..."));
 
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     tblDepotLeft->setModel(component->model_left);
     tblDepotRight->setModel(component->model_right);
     for (QTableView* table : {tblDepotLeft, tblDepotRight}) {
@@ -119,8 +122,8 @@ void DepotManagerDialog::show_() {
     logger().debug(QStringLiteral("Open depot manager"));
     emit dialogOpened();
     show();
-    const int half = qMax(1, splitter->width() / 2);
-    splitter->setSizes({half, half});
+    // Equal weights: the splitter shares its width 50 : 50 whatever its size is now.
+    splitter->setSizes({10000, 10000});
     m_component->update_data();
     emit m_component->dataAquired();
     for (const QString& side : {LEFT, RIGHT})
@@ -188,8 +191,12 @@ void DepotManagerDialog::decorate_button(QPushButton* button, const QString& sta
 }
 
 void DepotManagerDialog::resizeTables() {
-    for (QTableView* table : {tblDepotLeft, tblDepotRight})
+    for (QTableView* table : {tblDepotLeft, tblDepotRight}) {
         table->resizeColumnsToContents();
+        // The last column takes the rest of the width again (sizing it to its contents ended that).
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->horizontalHeader()->setStretchLastSection(true);
+    }
 }
 
 void DepotManagerDialog::update_ui() {
@@ -210,13 +217,16 @@ void DepotManagerDialog::update_ui() {
         b->setEnabled(active);
     for (QPushButton* b : {btnSetRights, btnRunProdUpdater, btnGenMD5})
         b->setEnabled(repo && !compare);
-    btnUninstall->setText(repo ? QCoreApplication::translate("DepotManagerDialog", "Delete") : QCoreApplication::translate("DepotManagerDialog", "Uninstall"));
+    btnUninstall->setText(repo ? QCoreApplication::translate("DepotManagerDialog", "Delete")
+                               : QCoreApplication::translate("DepotManagerDialog", "Uninstall"));
 
     decorate_button(btnCompare, compare ? QStringLiteral("green") : QString());
     for (const QString& side : {LEFT, RIGHT}) {
         const bool showsRepo = c->side_type(side) == REPO;
         decorate_button(fetch_of(side), showsRepo ? QStringLiteral("blue") : QString());
-        fetch_of(side)->setText(showsRepo ? QCoreApplication::translate("DepotManagerDialog", "Fetch DEPOT content") : QCoreApplication::translate("DepotManagerDialog", "Fetch REPO content"));
+        fetch_of(side)->setText(
+            showsRepo ? QCoreApplication::translate("DepotManagerDialog", "Fetch DEPOT content")
+                      : QCoreApplication::translate("DepotManagerDialog", "Fetch REPO content"));
     }
 }
 
@@ -225,7 +235,8 @@ QModelIndexList DepotManagerDialog::selectedRows() const {
     if (side.isEmpty())
         return {};
     QModelIndexList rows = table_of(side)->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     return rows;
 }
 

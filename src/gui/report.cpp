@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QSet>
 
-
 namespace kyt {
 
 namespace report {
@@ -102,7 +101,8 @@ ReportSelectorDialog::ReportSelectorDialog(DepotManagerComponent* component, QWi
     : QDialog(parent)
     , m_component(component) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     m_splash = new Splash(this, QCoreApplication::translate("ReportSelectorDialog", "Please wait..."));
     tblSrvLeft->setModel(component->model_report);
     tblSrvRight->setModel(component->model_report);
@@ -137,8 +137,10 @@ ReportSelectorDialog::ReportSelectorDialog(DepotManagerComponent* component, QWi
                         m_selectionOrder << server;
                 }
             });
-    connect(component->model_report, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
-    connect(component->model_report, &QAbstractItemModel::rowsRemoved, this, [this] { m_selectionOrder.clear(); });
+    connect(component->model_report, &QAbstractItemModel::modelReset, this,
+            [this] { m_selectionOrder.clear(); });
+    connect(component->model_report, &QAbstractItemModel::rowsRemoved, this,
+            [this] { m_selectionOrder.clear(); });
 }
 
 ReportSelectorDialog::~ReportSelectorDialog() = default;
@@ -153,6 +155,8 @@ void ReportSelectorDialog::show_() {
     for (QTableView* table : {tblSrvLeft, tblSrvRight}) {
         table->resizeColumnsToContents();
         table->resizeRowsToContents();
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->horizontalHeader()->setStretchLastSection(true);
     }
     tblSrvRight->clearSelection();
     m_selectionOrder.clear();
@@ -208,11 +212,13 @@ QString ReportSelectorDialog::build_report(const QString& mode, const QString& r
                                            const QStringList& compared, const std::function<void()>& step) {
     const bool contentLeft = mode == QLatin1String("content_left");
     const bool depot = mode == QLatin1String("depot");
-    QString title = depot         ? QCoreApplication::translate("ReportSelectorDialog", "Compare depots:")
-                    : contentLeft ? QCoreApplication::translate("ReportSelectorDialog", "Depot content:")
-                                  : QCoreApplication::translate("ReportSelectorDialog", "Compare repositories:");
+    QString title = depot ? QCoreApplication::translate("ReportSelectorDialog", "Compare depots:")
+                    : contentLeft
+                        ? QCoreApplication::translate("ReportSelectorDialog", "Depot content:")
+                        : QCoreApplication::translate("ReportSelectorDialog", "Compare repositories:");
     const QDateTime now = Clock::now().toLocalTime();
-    title += QLatin1Char(' ') + reference + QStringLiteral(" / ") + report::time_stamp(now, now.time().msec() * 1000);
+    title += QLatin1Char(' ') + reference + QStringLiteral(" / ") +
+             report::time_stamp(now, now.time().msec() * 1000);
     QString html = HtmlTools::HTMLHeader(title, QStringLiteral("#ffffff"), QStringLiteral("#F0F9FF"),
                                          QStringLiteral("#007EE5"), QStringLiteral("#000000"),
                                          QStringLiteral("#aaaaaa"));
@@ -221,19 +227,20 @@ QString ReportSelectorDialog::build_report(const QString& mode, const QString& r
         all.reserve(rows.size() + 1);
         all << header << rows;
         const int span = rows.first().size() / 2;
-        return HtmlTools::Array2HTMLTable(all, span, QString(), QStringLiteral("#ffffff"), QStringLiteral("#F0F9FF"),
-                                          QStringLiteral("#007EE5"), QStringLiteral("#000000"),
-                                          QStringLiteral("#ffffff"), true, true);
+        return HtmlTools::Array2HTMLTable(all, span, QString(), QStringLiteral("#ffffff"),
+                                          QStringLiteral("#F0F9FF"), QStringLiteral("#007EE5"),
+                                          QStringLiteral("#000000"), QStringLiteral("#ffffff"), true, true);
     };
-    const QList<report::Item> referenceItems = depot || contentLeft ? depotItems(reference) : repoItems(reference);
+    const QList<report::Item> referenceItems =
+        depot || contentLeft ? depotItems(reference) : repoItems(reference);
     if (contentLeft) {
         logger().debug(QStringLiteral("Getting repo content..."));
         const QList<report::Item> repo = repoItems(reference);
         const auto rows = report::compare(referenceItems, repo, QString(), 2, 3);
-        const HtmlTools::Row header{QString(QCoreApplication::translate("ReportSelectorDialog", "Depot:") +
-                                            QLatin1Char(' ') + reference),
-                                    QString(QCoreApplication::translate("ReportSelectorDialog", "Repository: ") +
-                                            reference)};
+        const HtmlTools::Row header{
+            QString(QCoreApplication::translate("ReportSelectorDialog", "Depot:") + QLatin1Char(' ') +
+                    reference),
+            QString(QCoreApplication::translate("ReportSelectorDialog", "Repository: ") + reference)};
         html += table(header, rows);
         if (step)
             step();
@@ -262,15 +269,20 @@ void ReportSelectorDialog::generate_report() {
     const QString reference = reference_server();
     if (reference.isEmpty()) {
         logger().debug(QStringLiteral("No reference server selected."));
-        m_component->msgbox(QCoreApplication::translate("ReportSelectorDialog", "No reference server selected!"), MsgEnum::MS_ERR, this);
+        m_component->msgbox(
+            QCoreApplication::translate("ReportSelectorDialog", "No reference server selected!"),
+            MsgEnum::MS_ERR, this);
         return;
     }
     QStringList compared;
     if (reportMode != QLatin1String("content_left")) {
         compared = compared_servers();
         if (compared.isEmpty()) {
-            m_component->msgbox(QCoreApplication::translate("ReportSelectorDialog", "Please select one or more server names on the right side for comparison!"),
-                                MsgEnum::MS_ERR, this);
+            m_component->msgbox(
+                QCoreApplication::translate(
+                    "ReportSelectorDialog",
+                    "Please select one or more server names on the right side for comparison!"),
+                MsgEnum::MS_ERR, this);
             logger().debug(QStringLiteral("Nothing to compare to selected."));
             return;
         }

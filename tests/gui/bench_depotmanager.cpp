@@ -31,7 +31,11 @@ QStringList productsOn(int depot, int n) {
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
         const int pkg = i % 10 == depot ? 2 : 1;
-        out << QStringLiteral("product-%1;localboot;%2.0;%3;%4").arg(i, 5, 10, QLatin1Char('0')).arg(i % 7).arg(pkg).arg(depotName(depot));
+        out << QStringLiteral("product-%1;localboot;%2.0;%3;%4")
+                   .arg(i, 5, 10, QLatin1Char('0'))
+                   .arg(i % 7)
+                   .arg(pkg)
+                   .arg(depotName(depot));
     }
     return out;
 }
@@ -40,9 +44,14 @@ QStringList repoOf(int depot, int n) {
     QStringList out;
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const QString sum = i % 97 == 0 ? QStringLiteral("Error  / MD5 file unaccessible")
-                                        : QStringLiteral("%1").arg(uint(qHash(i * 31 + depot)), 32, 16, QLatin1Char('a'));
-        out << QStringLiteral("product-%1;%2;%3.0;%4").arg(i, 5, 10, QLatin1Char('0')).arg(sum).arg(i % 7).arg(i % 10 == depot ? 2 : 1);
+        const QString sum =
+            i % 97 == 0 ? QStringLiteral("Error  / MD5 file unaccessible")
+                        : QStringLiteral("%1").arg(uint(qHash(i * 31 + depot)), 32, 16, QLatin1Char('a'));
+        out << QStringLiteral("product-%1;%2;%3.0;%4")
+                   .arg(i, 5, 10, QLatin1Char('0'))
+                   .arg(sum)
+                   .arg(i % 7)
+                   .arg(i % 10 == depot ? 2 : 1);
     }
     return out;
 }
@@ -83,7 +92,9 @@ int main(int argc, char** argv) {
 
     test::FakeHost host;
     auto* dm = new DepotManagerComponent(&host, &host);
-    dm->repoFetcher = [&repos](const QString& depot) { return repos.value(depot); };
+    dm->repoFetcher = [&repos](const QString& depot) {
+        return repos.value(depot);
+    };
     dm->dialog()->resize(1100, 640);
     dm->dialog()->show_();
     QCoreApplication::processEvents();
@@ -135,12 +146,13 @@ int main(int argc, char** argv) {
         reportDepot.push_back(t.nsecsElapsed() / 1e9);
         cReportDepot.push_back(cpuNow() - c0);
         if (r == 0)
-            std::printf("report sizes: repo %d KB, depot %d KB\n", int(html.size() / 512), int(html2.size() / 512));
+            std::printf("report sizes: repo %d KB, depot %d KB\n", int(html.size() / 512),
+                        int(html2.size() / 512));
     }
     const double a = median(cTables), b = median(cTablesRepo), c = median(cReport), d = median(cReportDepot);
     std::printf("%d products per depot, median of %d runs: CPU time (wall time)\n", n, runs);
-    std::printf("tables + comparison, depot vs depot:  %.3f s (%.3f s), %d / %d rows differ\n", a, median(tables),
-                leftRows, rightRows);
+    std::printf("tables + comparison, depot vs depot:  %.3f s (%.3f s), %d / %d rows differ\n", a,
+                median(tables), leftRows, rightRows);
     std::printf("tables + comparison, depot vs repo:   %.3f s (%.3f s)\n", b, median(tablesRepo));
     std::printf("report, repositories, 1 + 3 servers:  %.3f s (%.3f s)\n", c, median(report));
     std::printf("report, depots, 1 + 3 servers:        %.3f s (%.3f s)\n", d, median(reportDepot));

@@ -7,8 +7,8 @@
 #include "depotmanager.h"
 #include "host.h"
 #include "htmlview.h"
-#include "report.h"
 #include "logging.h"
+#include "report.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
@@ -96,13 +96,17 @@ bool depotManagerShots(const QString& dir) {
                                               {north, QStringLiteral("Depot North, building A")},
                                               {south, QStringLiteral("Depot South")}});
     QStringList onDepots;
-    const QStringList products{QStringLiteral("7zip;localboot;23.01;2"), QStringLiteral("firefox;localboot;115.6.0;1"),
-                               QStringLiteral("libreoffice;localboot;7.6.4;3"), QStringLiteral("vesk-client-agent;localboot;4.3.0;5"),
-                               QStringLiteral("windows10-x64;netboot;22H2;4"), QStringLiteral("java-runtime;localboot;17.0.9;1")};
+    const QStringList products{QStringLiteral("7zip;localboot;23.01;2"),
+                               QStringLiteral("firefox;localboot;115.6.0;1"),
+                               QStringLiteral("libreoffice;localboot;7.6.4;3"),
+                               QStringLiteral("vesk-client-agent;localboot;4.3.0;5"),
+                               QStringLiteral("windows10-x64;netboot;22H2;4"),
+                               QStringLiteral("java-runtime;localboot;17.0.9;1")};
     for (const QString& p : products) {
         onDepots << p + QLatin1Char(';') + north << p + QLatin1Char(';') + config;
         if (!p.startsWith(QLatin1String("java")))
-            onDepots << QString(p).replace(QStringLiteral("115.6.0"), QStringLiteral("121.0.0")) + QLatin1Char(';') + south;
+            onDepots << QString(p).replace(QStringLiteral("115.6.0"), QStringLiteral("121.0.0")) +
+                            QLatin1Char(';') + south;
     }
     BaseController::productsondepotslist = onDepots;
     BaseController::depotlist_dict = JsonObjectList();

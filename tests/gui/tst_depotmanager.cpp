@@ -50,7 +50,9 @@ class TestDepotManager : public QObject {
             m_resolved << name;
             return host;
         };
-        s.localAddress = [] { return QStringLiteral("192.0.2.250"); };
+        s.localAddress = [] {
+            return QStringLiteral("192.0.2.250");
+        };
         s.loopbackIsLocal = false;
         VeskProcessing::setNetworkSeams(s);
     }
@@ -154,14 +156,15 @@ private slots:
         QCOMPARE(opened.count(), 1);
         QVERIFY(dlg()->isVisible());
         QVERIFY(!m_host->start->isVisible());
-        QVERIFY(m_host->shown(MsgEnum::MS_INFO, QStringLiteral("Getting vesk depots: Action completed successfully!")));
+        QVERIFY(m_host->shown(MsgEnum::MS_INFO,
+                              QStringLiteral("Getting vesk depots: Action completed successfully!")));
         QCOMPARE(dlg()->cmbDepotLeft->count(), 3);
         QCOMPARE(dlg()->cmbDepotLeft->itemText(0), kNorth + QStringLiteral(" (Depot North)"));
         QCOMPARE(dlg()->cmbDepotLeft->currentIndex(), -1);
         QCOMPARE(dlg()->cmbDepotRight->currentIndex(), -1);
         QCOMPARE(m_dm->model_left->rowCount(), 0);
-        for (QPushButton* b : {dlg()->btnFetchRepoLeft, dlg()->btnCompare, dlg()->btnInstall, dlg()->btnReboot,
-                               dlg()->btnUnregister, dlg()->btnGenMD5})
+        for (QPushButton* b : {dlg()->btnFetchRepoLeft, dlg()->btnCompare, dlg()->btnInstall,
+                               dlg()->btnReboot, dlg()->btnUnregister, dlg()->btnGenMD5})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(dlg()->splash()->isHidden());
 
@@ -172,8 +175,9 @@ private slots:
         QVERIFY(!depotRows(kNorth).isEmpty());
         QCOMPARE(m_dm->model_left->headerData(3, Qt::Horizontal).toString(), QStringLiteral("type"));
         QCOMPARE(m_dm->_active_side, QStringLiteral("right"));
-        for (QPushButton* b : {dlg()->btnInstall, dlg()->btnUninstall, dlg()->btnUpload, dlg()->btnReboot,
-                               dlg()->btnPoweroff, dlg()->btnOnlineCheck, dlg()->btnUnregister, dlg()->btnCompare})
+        for (QPushButton* b :
+             {dlg()->btnInstall, dlg()->btnUninstall, dlg()->btnUpload, dlg()->btnReboot, dlg()->btnPoweroff,
+              dlg()->btnOnlineCheck, dlg()->btnUnregister, dlg()->btnCompare})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         for (QPushButton* b : {dlg()->btnSetRights, dlg()->btnRunProdUpdater, dlg()->btnGenMD5})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
@@ -206,8 +210,9 @@ private slots:
         QCOMPARE(dlg()->btnFetchRepoRight->property("dispState").toString(), QStringLiteral("blue"));
         const int tools = rowOf(m_dm->model_right, QStringLiteral("demo-tools"));
         QVERIFY(tools >= 0);
-        QCOMPARE(rows(m_dm->model_right).at(tools),
-                 (QStringList{QStringLiteral("demo-tools"), QStringLiteral("1.0"), QStringLiteral("1"), kNoMd5}));
+        QCOMPARE(
+            rows(m_dm->model_right).at(tools),
+            (QStringList{QStringLiteral("demo-tools"), QStringLiteral("1.0"), QStringLiteral("1"), kNoMd5}));
         QVERIFY(red(m_dm->model_right, tools));
         const int office = rowOf(m_dm->model_right, QStringLiteral("demo-office"));
         QVERIFY(!red(m_dm->model_right, office));
@@ -219,8 +224,8 @@ private slots:
         // North has demo-office and demo-runtime installed, the repository holds both and demo-tools.
         QCOMPARE(rows(m_dm->model_left), QList<QStringList>());
         QCOMPARE(rows(m_dm->model_right),
-                 (QList<QStringList>{{QStringLiteral("demo-tools"), QStringLiteral("1.0"), QStringLiteral("1"),
-                                      QStringLiteral("(repo<->depo)")}}));
+                 (QList<QStringList>{{QStringLiteral("demo-tools"), QStringLiteral("1.0"),
+                                      QStringLiteral("1"), QStringLiteral("(repo<->depo)")}}));
         QVERIFY(!dlg()->btnGenMD5->isEnabled());
         dlg()->btnCompare->click();
         QVERIFY(!m_dm->_compare);
@@ -239,7 +244,8 @@ private slots:
 
     // Deleting on the right acts on the right depot and refetches that side only.
     void deleteFromRightPane() {
-        rootShell(QStringLiteral("cd %1 && printf x > kytdel_1.0-1.vesk && printf y > kytdel_1.0-1.vesk.md5 && chown %2 kytdel*")
+        rootShell(QStringLiteral("cd %1 && printf x > kytdel_1.0-1.vesk && printf y > kytdel_1.0-1.vesk.md5 "
+                                 "&& chown %2 kytdel*")
                       .arg(kRepo)
                       .arg(sb().userId()));
         choose(QStringLiteral("right"), kNorth); // a new depot: the repository is read again
@@ -250,10 +256,12 @@ private slots:
         m_host->answers << MsgAnswer::yesNo(true);
         m_resolved.clear();
         dlg()->btnUninstall->click();
-        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO,
-                              QStringLiteral("Remove selected packages from repository now?\n\nSelected depot:\n") +
-                                  kSouth + QStringLiteral("\n\nSelected packages:\nkytdel_1.0-1")));
-        QVERIFY2(ranOn(kSouth), qPrintable(m_resolved.join(QLatin1Char(' ')))); // the deletion, then the listing
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_QUEST_YESNO,
+            QStringLiteral("Remove selected packages from repository now?\n\nSelected depot:\n") + kSouth +
+                QStringLiteral("\n\nSelected packages:\nkytdel_1.0-1")));
+        QVERIFY2(ranOn(kSouth),
+                 qPrintable(m_resolved.join(QLatin1Char(' ')))); // the deletion, then the listing
         QVERIFY(!sb().repositoryFiles().contains(QStringLiteral("kytdel_1.0-1.vesk")));
         QCOMPARE(rowOf(m_dm->model_right, QStringLiteral("kytdel")), -1);
         QCOMPARE(rows(m_dm->model_left), left);
@@ -267,11 +275,13 @@ private slots:
         QVERIFY(!sb().repositoryFiles().contains(QStringLiteral("demo-tools_1.0-1.vesk.md5")));
         m_host->answers << MsgAnswer::yesNo(true);
         dlg()->btnGenMD5->click();
-        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Generate MD5 checksums now?\n\nSelected depot:\n") +
-                                                           kSouth + QStringLiteral("\n\nSelected packages:\ndemo-tools_1.0-1")));
+        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO,
+                              QStringLiteral("Generate MD5 checksums now?\n\nSelected depot:\n") + kSouth +
+                                  QStringLiteral("\n\nSelected packages:\ndemo-tools_1.0-1")));
         QFile file(sb().hostPath(kRepo + QStringLiteral("/demo-tools_1.0-1.vesk")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex());
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex());
         const int tools = rowOf(m_dm->model_right, QStringLiteral("demo-tools"));
         QCOMPARE(m_dm->model_right->index(tools, 3).data().toString(), md5);
         QVERIFY(!red(m_dm->model_right, tools));
@@ -285,7 +295,8 @@ private slots:
         const QList<MsgAnswer> userCancelled{MsgAnswer::yesNo(true), MsgAnswer::input(QString(), false)};
         const QList<MsgAnswer> passCancelled{MsgAnswer::yesNo(true), MsgAnswer::input(QString(), true),
                                              MsgAnswer::input(QStringLiteral("admin"), true),
-                                             MsgAnswer::input(QString(), true), MsgAnswer::input(QString(), false)};
+                                             MsgAnswer::input(QString(), true),
+                                             MsgAnswer::input(QString(), false)};
         QTest::newRow("reboot: no") << true << QList<MsgAnswer>{MsgAnswer::yesNo(false)} << QString();
         QTest::newRow("reboot: user cancelled") << true << userCancelled << QString();
         QTest::newRow("power-off: user cancelled") << false << userCancelled << QStringLiteral("root");
@@ -306,11 +317,13 @@ private slots:
                      QStringLiteral("\n\nSelected depot:\n\n") + kSouth);
         if (answers.size() > 1) {
             QVERIFY(m_host->messages.at(1) ==
-                    qMakePair(MsgEnum::MS_QUEST_PHRASE, QStringLiteral("Please enter username with sufficient priviledges:")));
+                    qMakePair(MsgEnum::MS_QUEST_PHRASE,
+                              QStringLiteral("Please enter username with sufficient priviledges:")));
             QCOMPARE(m_host->preloads.at(1), preload);
         }
         if (answers.size() > 3)
-            QVERIFY(m_host->messages.at(3) == qMakePair(MsgEnum::MS_QUEST_PASS, QStringLiteral("Please enter password:")));
+            QVERIFY(m_host->messages.at(3) ==
+                    qMakePair(MsgEnum::MS_QUEST_PASS, QStringLiteral("Please enter password:")));
         QCOMPARE(m_host->messages.size(), answers.size());
     }
 
@@ -332,11 +345,13 @@ private slots:
         dlg()->btnReboot->click();
         m_env.cfg().set_vesk_user(sb().user());
         qputenv("PATH", path);
-        QVERIFY(m_host->shown(MsgEnum::MS_INFO, QStringLiteral("Reboot depot: Action completed successfully!")));
+        QVERIFY(
+            m_host->shown(MsgEnum::MS_INFO, QStringLiteral("Reboot depot: Action completed successfully!")));
         QVERIFY2(ranOn(kSouth), qPrintable(m_resolved.join(QLatin1Char(' '))));
         const auto calls = sb().calls(QStringLiteral("shutdown"));
         QCOMPARE(calls.size(), 1);
-        QVERIFY(calls.first().toObject().value(QStringLiteral("args")).toArray().contains(QStringLiteral("-r")));
+        QVERIFY(
+            calls.first().toObject().value(QStringLiteral("args")).toArray().contains(QStringLiteral("-r")));
         QVERIFY(!QFile::exists(guard.filePath(QStringLiteral("ran"))));
         QVERIFY(!m_env.logText().contains(sb().password()));
     }
@@ -346,14 +361,16 @@ private slots:
         QCOMPARE(m_host->messages.size(), 1);
         QVERIFY(m_host->messages.first().first == MsgEnum::MS_ALWAYS);
         QVERIFY(m_host->messages.first().second.startsWith(
-            QStringLiteral("The selected depot is OFFLINE.\n\nSelected depot:\n") + kSouth + QStringLiteral("\n\n")));
+            QStringLiteral("The selected depot is OFFLINE.\n\nSelected depot:\n") + kSouth +
+            QStringLiteral("\n\n")));
         // A depot that answers on the SSH port (the sandbox's sshd).
         m_host->messages.clear();
         m_dm->_select_right = sb().host();
         dlg()->btnOnlineCheck->click();
         m_dm->_select_right = kSouth;
         QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS,
-                              QStringLiteral("The selected depot is ONLINE.\n\nSelected depot:\n") + sb().host()));
+                              QStringLiteral("The selected depot is ONLINE.\n\nSelected depot:\n") +
+                                  sb().host()));
     }
 
     // Without depot functions the package tools ignore the depot: nothing is run then.
@@ -362,7 +379,9 @@ private slots:
         clickRow(QStringLiteral("left"), QStringLiteral("demo-office"));
         m_env.cfg().set_use_depot_funcs(QStringLiteral("False"));
         sb().clearCalls();
-        m_dm->packageFileChooser = [] { return QStringLiteral("/nonexistent/x_1.0-1.vesk"); };
+        m_dm->packageFileChooser = [] {
+            return QStringLiteral("/nonexistent/x_1.0-1.vesk");
+        };
         m_host->answers << MsgAnswer::yesNo(true);
         dlg()->btnUninstall->click();
         dlg()->btnInstall->click();
@@ -371,7 +390,8 @@ private slots:
         QCOMPARE(callCount(QStringLiteral("vesk-package-manager")), 0);
         QCOMPARE(m_host->messages.size(), 2);
         for (const auto& m : qAsConst(m_host->messages))
-            QVERIFY(m.first == MsgEnum::MS_ALWAYS && m.second.startsWith(QStringLiteral("Depot functions are switched off")));
+            QVERIFY(m.first == MsgEnum::MS_ALWAYS &&
+                    m.second.startsWith(QStringLiteral("Depot functions are switched off")));
         QVERIFY(rowOf(m_dm->model_left, QStringLiteral("demo-office")) >= 0);
     }
 
@@ -383,9 +403,10 @@ private slots:
         m_host->answers << MsgAnswer::yesNo(true);
         m_resolved.clear();
         dlg()->btnUninstall->click();
-        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO,
-                              QStringLiteral("Uninstall selected packages from depot now?\n\nSelected depot:\n") + kNorth +
-                                  QStringLiteral("\n\nSelected packages:\ndemo-office")));
+        QVERIFY(
+            m_host->shown(MsgEnum::MS_QUEST_YESNO,
+                          QStringLiteral("Uninstall selected packages from depot now?\n\nSelected depot:\n") +
+                              kNorth + QStringLiteral("\n\nSelected packages:\ndemo-office")));
         const auto calls = sb().calls(QStringLiteral("vesk-package-manager"));
         QVERIFY(!calls.isEmpty());
         const QJsonArray args = calls.last().toObject().value(QStringLiteral("args")).toArray();
@@ -398,7 +419,9 @@ private slots:
     }
 
     void installPackageFile() {
-        m_dm->packageFileChooser = [] { return QString(); };
+        m_dm->packageFileChooser = [] {
+            return QString();
+        };
         sb().clearCalls();
         dlg()->btnInstall->click();
         QCOMPARE(callCount(QStringLiteral("vesk-package-manager")), 0);
@@ -408,11 +431,14 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("demo-tools_1.0-1.vesk"));
         QVERIFY(QFile::copy(sb().hostPath(kRepo + QStringLiteral("/demo-tools_1.0-1.vesk")), file));
-        m_dm->packageFileChooser = [file] { return file; };
+        m_dm->packageFileChooser = [file] {
+            return file;
+        };
         QCOMPARE(rowOf(m_dm->model_left, QStringLiteral("demo-tools")), -1);
         dlg()->btnInstall->click();
         m_dm->packageFileChooser = nullptr;
-        QVERIFY2(m_host->shown(MsgEnum::MS_INFO, QStringLiteral("Installation running: Action completed successfully!")),
+        QVERIFY2(m_host->shown(MsgEnum::MS_INFO,
+                               QStringLiteral("Installation running: Action completed successfully!")),
                  qPrintable(m_host->messages.last().second));
         QVERIFY(rowOf(m_dm->model_left, QStringLiteral("demo-tools")) >= 0);
         QVERIFY(sb().setStore(saved));
@@ -422,7 +448,8 @@ private slots:
         m_host->triggered.clear();
         dlg()->btnUpload->click();
         dlg()->btnShowLog->click();
-        QCOMPARE(m_host->triggered, (QStringList{QStringLiteral("actionUpload"), QStringLiteral("actionShowLog")}));
+        QCOMPARE(m_host->triggered,
+                 (QStringList{QStringLiteral("actionUpload"), QStringLiteral("actionShowLog")}));
     }
 
     // Unregistering asks twice in rich text; only two yes answers remove the depot.
@@ -436,15 +463,17 @@ private slots:
         QCOMPARE(m_host->messages.size(), 2);
         const QString first = m_host->messages.first().second;
         QVERIFY(first.contains(QStringLiteral("class=\"warning\"")));
-        QVERIFY(first.contains(QStringLiteral("Do you really want to unregister the depot from the config server? This CAN'T be undone!")));
+        QVERIFY(first.contains(QStringLiteral(
+            "Do you really want to unregister the depot from the config server? This CAN'T be undone!")));
         QVERIFY(first.contains(kSouth) && first.contains(test::JobSandbox::serverName()));
         QVERIFY(m_host->messages.last().second.contains(QStringLiteral("Are you absolutely sure?")));
         QCOMPARE(sb().calls(QStringLiteral("vesk-admin")).size(), 0);
 
         m_host->answers << MsgAnswer::yesNo(true) << MsgAnswer::yesNo(true);
         dlg()->btnUnregister->click();
-        QVERIFY(m_host->shown(MsgEnum::MS_INFO,
-                              QStringLiteral("Remove depot registration from config server: Action completed successfully!")));
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_INFO,
+            QStringLiteral("Remove depot registration from config server: Action completed successfully!")));
         QCOMPARE(dlg()->cmbDepotLeft->count(), 2);
         QCOMPARE(dlg()->cmbDepotRight->findText(kSouth, Qt::MatchStartsWith), -1);
         QVERIFY(m_dm->_active_side.isEmpty());

@@ -31,7 +31,7 @@ const QString kD = QStringLiteral("depot-d.example.test");
 class TestDepotReport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempHome> m_home;
+    QTemporaryDir m_dir; // the settings file (HOME stays: the web view keeps files there until the end)
     std::unique_ptr<ConfigHandler> m_cfg;
     std::unique_ptr<test::FakeHost> m_host;
     DepotManagerComponent* m_dm = nullptr;
@@ -42,10 +42,11 @@ class TestDepotReport : public QObject {
 
     void selectRows(QTableView* table, const QStringList& servers) {
         for (const QString& server : servers) {
-            const QModelIndexList hit =
-                m_dm->model_report->match(m_dm->model_report->index(0, 0), Qt::DisplayRole, server, 1, Qt::MatchExactly);
+            const QModelIndexList hit = m_dm->model_report->match(
+                m_dm->model_report->index(0, 0), Qt::DisplayRole, server, 1, Qt::MatchExactly);
             QVERIFY2(!hit.isEmpty(), qPrintable(server));
-            table->selectionModel()->select(hit.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            table->selectionModel()->select(hit.first(),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 
@@ -61,12 +62,12 @@ class TestDepotReport : public QObject {
 
 private slots:
     void initTestCase() {
-        m_home = std::make_unique<test::TempHome>();
         ConfigHandler::resetShared();
-        m_cfg = std::make_unique<ConfigHandler>(m_home->configIni());
-        m_cfg->set_depotcache(QMap<QString, QString>{
-            {kA, QStringLiteral("Depot A")}, {kB, QStringLiteral("Depot B")},
-            {kC, QStringLiteral("Depot C")}, {kD, QStringLiteral("Depot D")}});
+        m_cfg = std::make_unique<ConfigHandler>(m_dir.filePath(QStringLiteral("config-new.ini")));
+        m_cfg->set_depotcache(QMap<QString, QString>{{kA, QStringLiteral("Depot A")},
+                                                     {kB, QStringLiteral("Depot B")},
+                                                     {kC, QStringLiteral("Depot C")},
+                                                     {kD, QStringLiteral("Depot D")}});
         BaseController::productsondepotslist = QStringList{
             QStringLiteral("office;localboot;2.1;3;") + kA,  QStringLiteral("runtime;localboot;8.0;2;") + kA,
             QStringLiteral("office;localboot;2.1;3;") + kB,  QStringLiteral("runtime;localboot;8.1;1;") + kB,
@@ -106,11 +107,14 @@ private slots:
         QTest::addColumn<QList<report::Item>>("right");
         QTest::addColumn<QList<QStringList>>("expected");
         using I = report::Item;
-        QTest::newRow("equal lists") << QList<I>{{"a", "1-1"}, {"b", "2-1"}} << QList<I>{{"b", "2-1"}, {"a", "1-1"}}
+        QTest::newRow("equal lists") << QList<I>{{"a", "1-1"}, {"b", "2-1"}}
+                                     << QList<I>{{"b", "2-1"}, {"a", "1-1"}}
                                      << QList<QStringList>{{"(no differences found)", ""}};
-        QTest::newRow("both empty") << QList<I>{} << QList<I>{} << QList<QStringList>{{"(no differences found)", ""}};
-        QTest::newRow("version differs") << QList<I>{{"a", "1-1"}, {"b", "2-1"}} << QList<I>{{"a", "1-2"}, {"b", "2-1"}}
-                                         << QList<QStringList>{{"a", "1-1", "a", "1-2"}};
+        QTest::newRow("both empty") << QList<I>{} << QList<I>{}
+                                    << QList<QStringList>{{"(no differences found)", ""}};
+        QTest::newRow("version differs")
+            << QList<I>{{"a", "1-1"}, {"b", "2-1"}} << QList<I>{{"a", "1-2"}, {"b", "2-1"}}
+            << QList<QStringList>{{"a", "1-1", "a", "1-2"}};
         QTest::newRow("right runs out")
             << QList<I>{{"a", "1-1"}, {"c", "3-1"}, {"d", "4-1"}} << QList<I>{{"z", "9-9"}}
             << QList<QStringList>{{"a", "1-1", "z", "9-9"}, {"c", "3-1", "-", "-"}, {"d", "4-1", "-", "-"}};
@@ -142,7 +146,8 @@ private slots:
     void pageHead() {
         const QList<HtmlTable> tables = generate(kA, {kD});
         const QString html = sel()->last_html();
-        const QString title = QStringLiteral("Compare depots: ") + kA + QStringLiteral(" / 2026-12-14 10:20:30.456000");
+        const QString title =
+            QStringLiteral("Compare depots: ") + kA + QStringLiteral(" / 2026-12-14 10:20:30.456000");
         QVERIFY(html.contains(QStringLiteral("<title>") + title + QStringLiteral("</title>")));
         QVERIFY(html.contains(QStringLiteral("<h2 align=\"center\">") + title + QStringLiteral("</h2>")));
         QVERIFY(html.contains(QStringLiteral("thead { background: #007EE5; color: #aaaaaa; }")));
@@ -152,7 +157,8 @@ private slots:
         QVERIFY(sel()->viewer()->isVisible());
         // A depot with the same products: one table, no differences.
         QCOMPARE(tables.size(), 1);
-        QCOMPARE(tables[0].header, (QStringList{QStringLiteral("Reference: ") + kA, QStringLiteral("Depot: ") + kD}));
+        QCOMPARE(tables[0].header,
+                 (QStringList{QStringLiteral("Reference: ") + kA, QStringLiteral("Depot: ") + kD}));
         QCOMPARE(tables[0].spans, (QList<int>{1, 1}));
         QCOMPARE(tables[0].rows, (QList<QStringList>{{QStringLiteral("(no differences found)"), QString()}}));
         QVERIFY(m_repoCalls.isEmpty()); // depot reports use the cached list only
@@ -177,7 +183,8 @@ private slots:
             QCOMPARE(t.spans, (QList<int>{half, half}));
         }
         QCOMPARE(tables[0].spans, (QList<int>{2, 2}));
-        QCOMPARE(tables[0].rows, (QList<QStringList>{{"office", "2.1-3", "tools", "1.0-1"}, {"runtime", "8.0-2", "", ""}}));
+        QCOMPARE(tables[0].rows,
+                 (QList<QStringList>{{"office", "2.1-3", "tools", "1.0-1"}, {"runtime", "8.0-2", "", ""}}));
         QCOMPARE(tables[1].rows, (QList<QStringList>{{"runtime", "8.0-2", "runtime", "8.1-1"}}));
         QCOMPARE(tables[2].rows, (QList<QStringList>{{"(no differences found)", ""}}));
     }
@@ -208,7 +215,8 @@ private slots:
         QVERIFY(m_host->messages.isEmpty());
         QVERIFY(sel()->last_html().contains(QStringLiteral("<title>Depot content: ") + kC));
         QCOMPARE(tables.size(), 1);
-        QCOMPARE(tables[0].header, (QStringList{QStringLiteral("Depot: ") + kC, QStringLiteral("Repository: ") + kC}));
+        QCOMPARE(tables[0].header,
+                 (QStringList{QStringLiteral("Depot: ") + kC, QStringLiteral("Repository: ") + kC}));
         QCOMPARE(tables[0].spans, (QList<int>{2, 2}));
         QCOMPARE(tables[0].rows, (QList<QStringList>{{"tools", "1.0-1", "tools", "1.0-1", "dd44"},
                                                      {"", "", "extra", "3.0-1", "ee55"},
@@ -227,8 +235,9 @@ private slots:
         sel()->tblSrvRight->clearSelection();
         selectRows(sel()->tblSrvLeft, {kA});
         sel()->btnGenerate->click();
-        QVERIFY(m_host->shown(MsgEnum::MS_ERR,
-                              QStringLiteral("Please select one or more server names on the right side for comparison!")));
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_ERR,
+            QStringLiteral("Please select one or more server names on the right side for comparison!")));
         QCOMPARE(sel()->last_html(), before);
     }
 
@@ -265,7 +274,9 @@ private slots:
         // Long names wrap inside their cell on A4.
         QVERIFY2(text.contains(QStringLiteral("Reference: depot-")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Depot: ") + kB));
-        QVERIFY(QRegularExpression(QStringLiteral("runtime\\s+8\\.0-2\\s+runtime\\s+8\\.1-1")).match(text).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("runtime\\s+8\\.0-2\\s+runtime\\s+8\\.1-1"))
+                    .match(text)
+                    .hasMatch());
     }
 
     void escapeCloses() {

@@ -290,7 +290,7 @@
         <translation>&amp;Repository-Inhalte vergleichen</translation>
     </message>
     <message>
-        <source>Depot and repository content of the &amp;reference server</source>
+        <source>Depot and repository content of the reference &amp;server</source>
         <translation>Depot- und Repository-Inhalt des Re&amp;ferenzservers</translation>
     </message>
     <message>

@@ -1,10 +1,10 @@
 #include "depotmanager.h"
 
-#include "confighandler.h"
-#include "constants.h"
 #include "../../gui/depotmanager.h"
 #include "../../gui/report.h"
 #include "../../gui/startup.h"
+#include "confighandler.h"
+#include "constants.h"
 #include "tools.h"
 
 #include <QCoreApplication>
@@ -88,10 +88,15 @@ ReportSelectorDialog* DepotManagerComponent::report_dialog() const {
 }
 
 void DepotManagerComponent::retranslateMsg() {
-    const QStringList product{QCoreApplication::translate("DepotManagerComponent", "product id"), QCoreApplication::translate("DepotManagerComponent", "product version"), QCoreApplication::translate("DepotManagerComponent", "package version"), QCoreApplication::translate("DepotManagerComponent", "type")};
+    const QStringList product{QCoreApplication::translate("DepotManagerComponent", "product id"),
+                              QCoreApplication::translate("DepotManagerComponent", "product version"),
+                              QCoreApplication::translate("DepotManagerComponent", "package version"),
+                              QCoreApplication::translate("DepotManagerComponent", "type")};
     model_left->setHorizontalHeaderLabels(product);
     model_right->setHorizontalHeaderLabels(product);
-    model_report->setHorizontalHeaderLabels({QCoreApplication::translate("DepotManagerComponent", "server name"), QCoreApplication::translate("DepotManagerComponent", "description")});
+    model_report->setHorizontalHeaderLabels(
+        {QCoreApplication::translate("DepotManagerComponent", "server name"),
+         QCoreApplication::translate("DepotManagerComponent", "description")});
 }
 
 MsgAnswer DepotManagerComponent::msgbox(const QString& msgtext, MsgEnum typ, QObject* parent,
@@ -220,7 +225,8 @@ QStringList DepotManagerComponent::only_in(const QStringList& list, const QStrin
 
 QString DepotManagerComponent::neutral_entry(const QString& entry) {
     const QStringList f = entry.split(QLatin1Char(';'));
-    return QStringList{f.value(0), QStringLiteral("(repo<->depo)"), f.value(2), f.value(3)}.join(QLatin1Char(';'));
+    return QStringList{f.value(0), QStringLiteral("(repo<->depo)"), f.value(2), f.value(3)}.join(
+        QLatin1Char(';'));
 }
 
 void DepotManagerComponent::fill(const QString& side, const QStringList& entries) {
@@ -326,10 +332,12 @@ QStringList DepotManagerComponent::stems_of(const QModelIndexList& rows) const {
 }
 
 QString DepotManagerComponent::depotLines(const QString& depot, const QStringList& packages, bool gap) const {
-    QString text = QCoreApplication::translate("DepotManagerComponent", "Selected depot:") + (gap ? QStringLiteral("\n\n") : QStringLiteral("\n")) + depot;
+    QString text = QCoreApplication::translate("DepotManagerComponent", "Selected depot:") +
+                   (gap ? QStringLiteral("\n\n") : QStringLiteral("\n")) + depot;
     if (!packages.isEmpty())
-        text += QStringLiteral("\n\n") + QCoreApplication::translate("DepotManagerComponent", "Selected packages:") + QLatin1Char('\n') +
-                packages.join(QLatin1Char('\n'));
+        text += QStringLiteral("\n\n") +
+                QCoreApplication::translate("DepotManagerComponent", "Selected packages:") +
+                QLatin1Char('\n') + packages.join(QLatin1Char('\n'));
     return text;
 }
 
@@ -392,8 +400,9 @@ void DepotManagerComponent::remove_from_depot(const QStringList& products) {
         return;
     }
     const QString depot = active_depot();
-    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Uninstall selected packages from depot now?") + QStringLiteral("\n\n") +
-                depotLines(depot, products)))
+    if (!askYes(QCoreApplication::translate("DepotManagerComponent",
+                                            "Uninstall selected packages from depot now?") +
+                QStringLiteral("\n\n") + depotLines(depot, products)))
         return;
     productsondepotslist.reset();
     emit dataAboutToBeAquired(QVariant());
@@ -412,8 +421,9 @@ void DepotManagerComponent::delete_from_repo(const QStringList& stems) {
         return;
     }
     const QString depot = active_depot();
-    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Remove selected packages from repository now?") + QStringLiteral("\n\n") +
-                depotLines(depot, stems)))
+    if (!askYes(QCoreApplication::translate("DepotManagerComponent",
+                                            "Remove selected packages from repository now?") +
+                QStringLiteral("\n\n") + depotLines(depot, stems)))
         return;
     emit dataAboutToBeAquired(QVariant());
     m_host->controller()->do_deletefilefromrepo(stems, depot);
@@ -428,7 +438,8 @@ void DepotManagerComponent::generate_md5(const QStringList& stems) {
     if (stems.isEmpty())
         return;
     const QString depot = active_depot();
-    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Generate MD5 checksums now?") + QStringLiteral("\n\n") + depotLines(depot, stems)))
+    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Generate MD5 checksums now?") +
+                QStringLiteral("\n\n") + depotLines(depot, stems)))
         return;
     emit dataAboutToBeAquired(QVariant());
     m_host->controller()->do_generate_md5(stems, depot);
@@ -441,7 +452,8 @@ void DepotManagerComponent::set_rights() {
     if (!target_chosen())
         return;
     const QString depot = active_depot();
-    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Set rights on repository folder now?") + QStringLiteral("\n\n") + depotLines(depot, {}, true)))
+    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Set rights on repository folder now?") +
+                QStringLiteral("\n\n") + depotLines(depot, {}, true)))
         return;
     emit dataAboutToBeAquired(QVariant());
     m_host->controller()->do_setrights_on_repo(depot);
@@ -454,8 +466,9 @@ void DepotManagerComponent::run_product_updater() {
     if (!target_chosen())
         return;
     const QString depot = active_depot();
-    if (!askYes(QCoreApplication::translate("DepotManagerComponent", "Start vesk package updating process now?") + QStringLiteral("\n\n") +
-                depotLines(depot, {}, true)))
+    if (!askYes(
+            QCoreApplication::translate("DepotManagerComponent", "Start vesk package updating process now?") +
+            QStringLiteral("\n\n") + depotLines(depot, {}, true)))
         return;
     emit dataAboutToBeAquired(QVariant());
     m_host->controller()->do_runproductupdater(depot);
@@ -465,10 +478,13 @@ void DepotManagerComponent::run_product_updater() {
 void DepotManagerComponent::install() {
     if (!target_chosen() || !depot_functions_on())
         return;
-    const QString file = packageFileChooser
-                             ? packageFileChooser()
-                             : QFileDialog::getOpenFileName(dialogParent(), QCoreApplication::translate("DepotManagerComponent", "Choose package file"),
-                                                            cfg().dev_dir(), QCoreApplication::translate("DepotManagerComponent", "vesk Package (*.vesk)"));
+    const QString file =
+        packageFileChooser
+            ? packageFileChooser()
+            : QFileDialog::getOpenFileName(
+                  dialogParent(), QCoreApplication::translate("DepotManagerComponent", "Choose package file"),
+                  cfg().dev_dir(),
+                  QCoreApplication::translate("DepotManagerComponent", "vesk Package (*.vesk)"));
     if (file.isEmpty()) {
         logger().debug(QStringLiteral("Dialog canceled."));
         return;
@@ -489,10 +505,12 @@ void DepotManagerComponent::onlinecheck() {
     const QString depot = active_depot();
     const PortTestResult result = Helper::test_port(depot, cfg().sshport(), 0.5);
     if (result)
-        msgbox(QCoreApplication::translate("DepotManagerComponent", "The selected depot is ONLINE.") + QStringLiteral("\n\n") + depotLines(depot), MsgEnum::MS_ALWAYS);
+        msgbox(QCoreApplication::translate("DepotManagerComponent", "The selected depot is ONLINE.") +
+                   QStringLiteral("\n\n") + depotLines(depot),
+               MsgEnum::MS_ALWAYS);
     else
-        msgbox(QCoreApplication::translate("DepotManagerComponent", "The selected depot is OFFLINE.") + QStringLiteral("\n\n") + depotLines(depot) +
-                   QStringLiteral("\n\n") + result.error,
+        msgbox(QCoreApplication::translate("DepotManagerComponent", "The selected depot is OFFLINE.") +
+                   QStringLiteral("\n\n") + depotLines(depot) + QStringLiteral("\n\n") + result.error,
                MsgEnum::MS_ALWAYS);
 }
 
@@ -500,12 +518,16 @@ void DepotManagerComponent::shutdownDepot(bool reboot) {
     if (!target_chosen())
         return;
     const QString depot = active_depot();
-    const QString question = reboot ? QCoreApplication::translate("DepotManagerComponent", "Do you really want to reboot the selected depot?")
-                                    : QCoreApplication::translate("DepotManagerComponent", "Do you really want to power off the selected depot?");
+    const QString question =
+        reboot ? QCoreApplication::translate("DepotManagerComponent",
+                                             "Do you really want to reboot the selected depot?")
+               : QCoreApplication::translate("DepotManagerComponent",
+                                             "Do you really want to power off the selected depot?");
     if (!askYes(question + QStringLiteral("\n\n") + depotLines(depot, {}, true)))
         return;
     // Asked until something is entered; cancelling either prompt cancels the action.
-    const auto ask = [this](const QString& prompt, MsgEnum typ, const QString& preload) -> std::optional<QString> {
+    const auto ask = [this](const QString& prompt, MsgEnum typ,
+                            const QString& preload) -> std::optional<QString> {
         for (;;) {
             const MsgAnswer a = msgbox(prompt, typ, nullptr, preload);
             if (!a.answered || !a.accepted) {
@@ -516,11 +538,13 @@ void DepotManagerComponent::shutdownDepot(bool reboot) {
                 return a.text;
         }
     };
-    const auto user = ask(QCoreApplication::translate("DepotManagerComponent", "Please enter username with sufficient priviledges:"), MsgEnum::MS_QUEST_PHRASE,
-                          reboot ? QString() : QStringLiteral("root"));
+    const auto user = ask(QCoreApplication::translate("DepotManagerComponent",
+                                                      "Please enter username with sufficient priviledges:"),
+                          MsgEnum::MS_QUEST_PHRASE, reboot ? QString() : QStringLiteral("root"));
     if (!user)
         return;
-    const auto pass = ask(QCoreApplication::translate("DepotManagerComponent", "Please enter password:"), MsgEnum::MS_QUEST_PASS, QString());
+    const auto pass = ask(QCoreApplication::translate("DepotManagerComponent", "Please enter password:"),
+                          MsgEnum::MS_QUEST_PASS, QString());
     if (!pass)
         return;
     emit dataAboutToBeAquired(QVariant());
@@ -543,17 +567,23 @@ void DepotManagerComponent::unregister_depot() {
     if (!target_chosen())
         return;
     const QString depot = active_depot();
-    const QString details = QStringLiteral("<h4>") + QCoreApplication::translate("DepotManagerComponent", "Selected depot:") + QStringLiteral("</h4><p>") +
-                            depot.toHtmlEscaped() + QStringLiteral("</p><h4>") + QCoreApplication::translate("DepotManagerComponent", "Config server:") +
-                            QStringLiteral("</h4><p>") + cfg().vesk_server().toHtmlEscaped() +
-                            QStringLiteral("</p>");
-    const QString first = QStringLiteral("<h3 class=\"warning\" style=\"color: #c8453f;\">") +
-                          QCoreApplication::translate("DepotManagerComponent", "Do you really want to unregister the depot from the config server? This CAN'T be "
-                             "undone!") +
-                          QStringLiteral("</h3>") + details;
+    const QString details =
+        QStringLiteral("<h4>") + QCoreApplication::translate("DepotManagerComponent", "Selected depot:") +
+        QStringLiteral("</h4><p>") + depot.toHtmlEscaped() + QStringLiteral("</p><h4>") +
+        QCoreApplication::translate("DepotManagerComponent", "Config server:") + QStringLiteral("</h4><p>") +
+        cfg().vesk_server().toHtmlEscaped() + QStringLiteral("</p>");
+    const QString first =
+        QStringLiteral("<h3 class=\"warning\" style=\"color: #c8453f;\">") +
+        QCoreApplication::translate(
+            "DepotManagerComponent",
+            "Do you really want to unregister the depot from the config server? This CAN'T be "
+            "undone!") +
+        QStringLiteral("</h3>") + details;
     if (!askYes(first))
         return;
-    if (!askYes(QStringLiteral("<h3>") + QCoreApplication::translate("DepotManagerComponent", "Are you absolutely sure?") + QStringLiteral("</h3>") + details))
+    if (!askYes(QStringLiteral("<h3>") +
+                QCoreApplication::translate("DepotManagerComponent", "Are you absolutely sure?") +
+                QStringLiteral("</h3>") + details))
         return;
     emit dataAboutToBeAquired(QVariant());
     m_host->controller()->do_unregisterdepot(depot);
