@@ -9,8 +9,13 @@
 #include "report.h"
 #include "splash.h"
 
+#include "htmlview.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace kyt;
@@ -481,6 +486,61 @@ private slots:
         QVERIFY(sb().setStore(saved));
     }
 
+    // A report over the sandbox's depots, printed to PDF: the reference's differences to the
+    // other two, in the order they were selected. KYT_REPORT_PDF keeps the file.
+    void reportToPdf() {
+        ReportSelectorDialog* sel = m_dm->report_dialog();
+        dlg()->btnRefresh->click(); // the depot restored after unregistering is listed again
+        dlg()->btnReport->click();
+        QVERIFY(sel->isVisible());
+        QCOMPARE(sel->tblSrvLeft->model()->rowCount(), 3);
+        const auto pick = [sel](QTableView* table, const QString& server) {
+            const QModelIndexList hit = sel->tblSrvLeft->model()->match(
+                sel->tblSrvLeft->model()->index(0, 0), Qt::DisplayRole, server, 1, Qt::MatchExactly);
+            QVERIFY(!hit.isEmpty());
+            table->selectionModel()->select(hit.first(),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        pick(sel->tblSrvLeft, kNorth);
+        pick(sel->tblSrvRight, kSouth);
+        pick(sel->tblSrvRight, kConfig);
+        sel->btnGenerate->click();
+        const QString html = sel->last_html();
+        QVERIFY(html.contains(QStringLiteral("<title>Compare depots: ") + kNorth));
+        QVERIFY(html.indexOf(QStringLiteral("Depot: ") + kSouth) <
+                html.indexOf(QStringLiteral("Depot: ") + kConfig));
+        QVERIFY(sel->viewer()->isVisible());
+
+        QTemporaryDir dir;
+        const QByteArray keep = qgetenv("KYT_REPORT_PDF");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(keep.isEmpty() ? dir.filePath(QStringLiteral("report.pdf"))
+                                                 : QString::fromLocal8Bit(keep));
+        sel->viewer()->view()->printPreview(&printer);
+        QFile pdf(printer.outputFileName());
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) not installed");
+        QProcess p;
+        p.start(pdftotext, {printer.outputFileName(), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        // Cells wrap on A4, and the extraction drops the hyphen at a line end and keeps the
+        // font's ligatures: compare compatibility-normalised text without blanks and hyphens.
+        text = text.normalized(QString::NormalizationForm_KC); // ligatures such as "ffi" apart
+        text.remove(QRegularExpression(QStringLiteral("[\\s-]")));
+        // South lacks demo-office, which north has; south has demo-tools and demo-legacy.
+        for (const QString& cell : {QStringLiteral("demooffice"), QStringLiteral("demotools"),
+                                    QStringLiteral("demolegacy"), QStringLiteral("2.13")})
+            QVERIFY2(text.contains(cell), qPrintable(text));
+        QTest::keyClick(sel, Qt::Key_Escape);
+        QVERIFY(!sel->isVisible());
+        sel->viewer()->close();
+    }
+
     void refreshAndClose() {
         dlg()->btnRefresh->click();
         QCOMPARE(dlg()->cmbDepotLeft->count(), 3);
@@ -495,5 +555,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDepotManager)
+// The report viewer is a web view: its GL attribute must be set before the application.
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    initGuiResources();
+    TestDepotManager test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_depotmanager.moc"

@@ -8,6 +8,7 @@
 #include "htmlview.h"
 #include "report.h"
 #include "reporthtml.h"
+#include "splash.h"
 #include "testsupport.h"
 
 #include <QItemSelectionModel>
@@ -166,6 +167,9 @@ private slots:
 
     void selfCompare() {
         const QList<HtmlTable> tables = generate(kA, {kA});
+        // Two steps (the reference, one compared server) of 50 each; the overlay is gone again.
+        QCOMPARE(sel()->splash()->progress(), 100.0);
+        QVERIFY(sel()->splash()->isHidden());
         QCOMPARE(tables.size(), 1);
         QCOMPARE(tables[0].rows, (QList<QStringList>{{QStringLiteral("(no differences found)"), QString()}}));
     }
