@@ -4,6 +4,8 @@
 #include "../core/constants.h"
 #include "helpviewer.h"
 #include "logging.h"
+#include "main.h"
+#include "mainwindow.h"
 #include "startup.h"
 #include "utilities.h"
 
@@ -20,24 +22,6 @@
 namespace kyt {
 
 namespace {
-// Runs a function when the watched window is closed.
-class CloseWatcher : public QObject {
-public:
-    CloseWatcher(QObject* watched, std::function<void()> onClose)
-        : QObject(watched)
-        , m_onClose(std::move(onClose)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && m_onClose)
-            m_onClose();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onClose;
-};
-
 GuiStartup::MainWindowFactory& registeredFactory() {
     static GuiStartup::MainWindowFactory factory;
     return factory;
@@ -173,7 +157,7 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     qApp->setWindowIcon(icon);
     // 6., 7.
     const MainWindowFactory& factory = registeredFactory();
-    GuiRun run = factory ? factory(args, m_logDialog) : standInMainWindow(args, m_logDialog);
+    GuiRun run = factory ? factory(args, m_logDialog) : defaultMainWindow(args, m_logDialog);
     // 8.
     if (m_splash) {
         if (run.mainWindow)
@@ -192,45 +176,26 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     delete m_logDialog;
 }
 
-// Until the main window controller registers its factory: an empty main window with the start
-// dialog, whose log and exit buttons work.
-GuiRun GuiStartup::standInMainWindow(const CommandLineArgs& args, LogDialog* logDialog) {
-    Q_UNUSED(args)
-    auto window = std::make_shared<QMainWindow>();
-    window->setObjectName(QStringLiteral("MainWindow"));
-    QString title = DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION;
-    if (NETMODE == QLatin1String("offline"))
-        title += QStringLiteral(" ( OFFLINE MODE )");
-    window->setWindowTitle(title);
-    window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
-    auto* central = new QWidget(window.get());
-    central->setObjectName(QStringLiteral("centralwidget"));
-    window->setCentralWidget(central);
-    window->menuBar()->setObjectName(QStringLiteral("Kyt_menu"));
-    window->statusBar();
-    auto* showLog = new QAction(window.get());
-    showLog->setObjectName(QStringLiteral("actionShowLog"));
-    if (logDialog) {
-        QPointer<LogDialog> log = logDialog;
-        QObject::connect(showLog, &QAction::triggered, window.get(), [log] {
-            if (log) {
-                log->show();
-                log->raise();
-                log->activateWindow();
-            }
-        });
-    }
-    window->addAction(showLog);
-    // Closing the main window ends the run: the log window must not keep the application alive.
-    new CloseWatcher(window.get(), [log = QPointer<LogDialog>(logDialog)] {
+// The main window controller with the parsed arguments; the window's log action shows the
+// log window and the controller's quit closes it.
+GuiRun GuiStartup::defaultMainWindow(const CommandLineArgs& args, LogDialog* logDialog) {
+    auto controller = std::make_shared<MainWindowController>(args);
+    QPointer<LogDialog> log = logDialog;
+    QObject::connect(controller->ui(), &MainWindow::showLogRequested, controller.get(), [log] {
+        if (log) {
+            log->show();
+            log->raise();
+            log->activateWindow();
+        }
+    });
+    QObject::connect(controller.get(), &BaseController::closeAppRequested, controller.get(), [log] {
         if (log)
             log->close();
     });
-    window->resize(1100, 720);
-    window->show();
-    auto* start = new StartupDialog(window.get());
-    start->show_me();
-    return GuiRun{window, window.get(), {}};
+    MainWindowController* c = controller.get();
+    return GuiRun{controller, controller->ui(), [c] {
+                      c->update_check();
+                  }};
 }
 
 void GuiStartup::showNotice(const QString& text) {

@@ -2,8 +2,8 @@
 // window, the style sheet, the translator, the program icon and the main window's run.
 #pragma once
 
+#include "guiseam.h"
 #include "logging.h"
-#include "runner.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -54,8 +54,7 @@ public:
     GuiStartup();
     ~GuiStartup() override;
 
-    // The main window controller registers itself here; until then an empty main window with
-    // the start dialog stands in.
+    // Replaces the main window controller (tests); an empty factory restores it.
     static void setMainWindowFactory(MainWindowFactory factory);
 
     std::unique_ptr<QCoreApplication> createApplication(int& argc, char** argv) override;
@@ -74,7 +73,7 @@ public:
     LogDialog* logDialog() const { return m_logDialog; }
 
 private:
-    static GuiRun standInMainWindow(const CommandLineArgs& args, LogDialog* logDialog);
+    static GuiRun defaultMainWindow(const CommandLineArgs& args, LogDialog* logDialog);
 
     QPointer<QSplashScreen> m_splash;
     QPointer<LogDialog> m_logDialog;

@@ -9,6 +9,8 @@
 #include "htmlview.h"
 #include "logging.h"
 #include "report.h"
+#include "main.h"
+#include "mainwindow.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
@@ -16,9 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -197,6 +201,106 @@ int main(int argc, char** argv) {
             ok &= shot.save(path);
             std::printf("wrote %s\n", qPrintable(path));
         }
+    }
+
+    {
+        // The main window: empty with the start dialog over it, then a package on each tab.
+        QTemporaryDir home;
+        ConfigHandler::resetShared();
+        ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
+        const QString dev = home.filePath(QStringLiteral("workbench"));
+        QDir().mkpath(dev);
+        cfg.set_dev_dir(dev);
+        cfg.set_age(QStringLiteral("True"));
+        cfg.set_packagemaintainer(QStringLiteral("Pat Packager"));
+        cfg.set_mailaddress(QStringLiteral("pat@example.lan"));
+        NETMODE = QStringLiteral("online");
+        MainWindowController::setBoxAnswerer(
+            [](const QString&, MsgEnum, const QString&) { return MsgAnswer::yesNo(true); });
+        MainWindowController ctr{CommandLineArgs()};
+        MainWindow* w = ctr.ui();
+        w->setGeometry(60, 40, 745, 650);
+        QCoreApplication::processEvents();
+        {
+            QPixmap shot = w->grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(ctr.startup()->geometry().topLeft() - w->geometry().topLeft(),
+                               ctr.startup()->grab());
+            painter.end();
+            const QString path = QDir(dir).filePath(QStringLiteral("mainwindow-empty.png"));
+            ok &= shot.save(path);
+            std::printf("wrote %s\n", qPrintable(path));
+        }
+        const QString folder = QDir(dev).filePath(QStringLiteral("firefox"));
+        ctr.project_create(folder);
+        for (const char* name : {"setup.veskscript", "uninstall.veskscript", "update.veskscript"}) {
+            QFile script(folder + QStringLiteral("/CLIENT_DATA/") + QString::fromLatin1(name));
+            if (script.open(QIODevice::WriteOnly))
+                script.write("Message \"Working\"\n");
+        }
+        QImage logo(256, 256, QImage::Format_ARGB32);
+        logo.fill(QColor(QStringLiteral("#2f8f6b")));
+        {
+            QPainter p(&logo);
+            p.setBrush(QColor(QStringLiteral("#f3b33d")));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRect(48, 48, 160, 160));
+        }
+        logo.save(folder + QStringLiteral("/CLIENT_DATA/firefox.png"));
+        ControlFileData* d = ctr.controlData();
+        d->set_name(QStringLiteral("Mozilla Firefox"));
+        d->set_description(QStringLiteral("Web browser, installed silently with the company's defaults."));
+        d->set_advice(QStringLiteral("Close running browsers before the update."));
+        d->set_productversion(QStringLiteral("128.3.1"));
+        d->set_packageversion(QStringLiteral("2"));
+        d->set_priority(20);
+        d->set_setupScript(QStringLiteral("setup.veskscript"));
+        d->set_uninstallScript(QStringLiteral("uninstall.veskscript"));
+        d->set_updateScript(QStringLiteral("update.veskscript"));
+        for (const char* product : {"vcredist-x64", "windows-certificates", "company-proxy-settings"})
+            ctr.add_setup_before_dependency(QString::fromLatin1(product));
+        const QList<QStringList> props = {
+            {"language", "unicode", "Which language the browser starts in", "de, en, fr", "de"},
+            {"homepage", "unicode", "Start page", "https://intranet.example.lan",
+             "https://intranet.example.lan"},
+            {"update_channel", "unicode", "Release channel", "esr, release", "esr"},
+        };
+        for (const QStringList& row : props) {
+            ProductProperty p(row.at(0));
+            p.set_type(row.at(1));
+            p.set_multivalue(QStringLiteral("False"));
+            p.set_editable(QStringLiteral("False"));
+            p.set_description(row.at(2));
+            p.set_values(row.at(3).split(QStringLiteral(", ")));
+            p.set_default(QStringList{row.at(4)});
+            d->properties_append(p);
+        }
+        ProductProperty reboot(QStringLiteral("reboot_after"));
+        reboot.set_type(QStringLiteral("bool"));
+        reboot.set_description(QStringLiteral("Reboot after the installation"));
+        reboot.set_default(QStringLiteral("False"));
+        d->properties_append(reboot);
+        d->save_data();
+        ctr.project_close(false);
+        ctr.project_load(folder);
+        QFile(folder + QStringLiteral("/firefox_128.3.1-2.vesk")).open(QIODevice::WriteOnly);
+        w->set_button_state();
+        ctr.msgbox(QStringLiteral("Build running: Action completed successfully!"), MsgEnum::MS_STAT);
+        const QStringList tabs = {QStringLiteral("package"), QStringLiteral("dependencies"),
+                                  QStringLiteral("properties")};
+        for (int i = 0; i < tabs.size(); ++i) {
+            w->reset_datamapper_and_display(i);
+            ok &= save(w, dir, QStringLiteral("mainwindow-") + tabs.at(i));
+        }
+        w->reset_datamapper_and_display(2);
+        w->edit_property();
+        ok &= save(w, dir, QStringLiteral("mainwindow-properties-edit"));
+        w->resize(1100, 760);
+        w->reset_datamapper_and_display(0);
+        ok &= save(w, dir, QStringLiteral("mainwindow-package-large"));
+        ctr.project_close(false);
+        MainWindowController::setBoxAnswerer({});
+        ConfigHandler::resetShared();
     }
 
     {

@@ -2,6 +2,7 @@
 // and the windows made so far go with the application object (no crash at the end).
 // Main creates the application itself, so this test has its own main() and no QtTest runner.
 #include "guistartup.h"
+#include "runner.h"
 #include "testsupport.h"
 
 #include <QFile>

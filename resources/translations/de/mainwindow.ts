@@ -1,0 +1,636 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>HostKeyDialog</name>
+    <message>
+        <source>Unknown server key</source>
+        <translation>Unbekannter Serverschlüssel</translation>
+    </message>
+    <message>
+        <source>The server&apos;s key is not known yet. Accept it only if the fingerprint matches the one your server administrator gave you.</source>
+        <translation>Der Schlüssel des Servers ist noch nicht bekannt. Akzeptieren Sie ihn nur, wenn der Fingerabdruck mit dem übereinstimmt, den Ihnen die Serveradministration genannt hat.</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Key type:</source>
+        <translation>Schlüsseltyp:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Akzeptieren</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Ablehnen</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Pac&amp;kage</source>
+        <translation>Pa&amp;ket</translation>
+    </message>
+    <message>
+        <source>Package folder:</source>
+        <translation>Paketordner:</translation>
+    </message>
+    <message>
+        <source>Open the package folder in the file manager</source>
+        <translation>Paketordner im Dateimanager öffnen</translation>
+    </message>
+    <message>
+        <source>Product &amp;ID:</source>
+        <translation>Produkt-&amp;ID:</translation>
+    </message>
+    <message>
+        <source>Product &amp;name:</source>
+        <translation>Produkt&amp;name:</translation>
+    </message>
+    <message>
+        <source>Product &amp;version:</source>
+        <translation>Produkt&amp;version:</translation>
+    </message>
+    <message>
+        <source>Pac&amp;kage version:</source>
+        <translation>Pa&amp;ketversion:</translation>
+    </message>
+    <message>
+        <source>T&amp;ype:</source>
+        <translation>T&amp;yp:</translation>
+    </message>
+    <message>
+        <source>&amp;License required:</source>
+        <translation>&amp;Lizenz erforderlich:</translation>
+    </message>
+    <message>
+        <source>&amp;Priority:</source>
+        <translation>&amp;Priorität:</translation>
+    </message>
+    <message>
+        <source>Order of installation: higher values are installed first (-100 to 100)</source>
+        <translation>Installationsreihenfolge: höhere Werte werden zuerst installiert (-100 bis 100)</translation>
+    </message>
+    <message>
+        <source>NO IMAGE (F6)</source>
+        <translation>KEIN BILD (F6)</translation>
+    </message>
+    <message>
+        <source>Project logo: a picture in CLIENT_DATA whose name starts with the product id (F6 searches again)</source>
+        <translation>Projektlogo: ein Bild in CLIENT_DATA, dessen Name mit der Produkt-ID beginnt (F6 sucht erneut)</translation>
+    </message>
+    <message>
+        <source>&amp;Description:</source>
+        <translation>&amp;Beschreibung:</translation>
+    </message>
+    <message>
+        <source>&amp;Advice:</source>
+        <translation>&amp;Hinweis:</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Skripte</translation>
+    </message>
+    <message>
+        <source>&amp;Setup:</source>
+        <translation>&amp;Setup:</translation>
+    </message>
+    <message>
+        <source>Choose the script file</source>
+        <translation>Skriptdatei wählen</translation>
+    </message>
+    <message>
+        <source>Clear the field</source>
+        <translation>Feld leeren</translation>
+    </message>
+    <message>
+        <source>Edit the script</source>
+        <translation>Skript bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Uninstall:</source>
+        <translation>&amp;Deinstallation:</translation>
+    </message>
+    <message>
+        <source>Upda&amp;te:</source>
+        <translation>Upda&amp;te:</translation>
+    </message>
+    <message>
+        <source>Al&amp;ways:</source>
+        <translation>Im&amp;mer:</translation>
+    </message>
+    <message>
+        <source>&amp;Once:</source>
+        <translation>&amp;Einmalig:</translation>
+    </message>
+    <message>
+        <source>Cus&amp;tom:</source>
+        <translation>Benutzer&amp;def.:</translation>
+    </message>
+    <message>
+        <source>User lo&amp;gin:</source>
+        <translation>An&amp;meldung:</translation>
+    </message>
+    <message>
+        <source>&amp;Changelog...</source>
+        <translation>&amp;Changelog...</translation>
+    </message>
+    <message>
+        <source>Edit the changelog</source>
+        <translation>Änderungsprotokoll bearbeiten</translation>
+    </message>
+    <message>
+        <source>Script &amp;tree...</source>
+        <translation>Skript&amp;baum...</translation>
+    </message>
+    <message>
+        <source>Show the scripts and what they include</source>
+        <translation>Die Skripte und was sie einbinden anzeigen</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>Help on this tab</source>
+        <translation>Hilfe zu dieser Seite</translation>
+    </message>
+    <message>
+        <source>&amp;Build</source>
+        <translation>&amp;Bauen</translation>
+    </message>
+    <message>
+        <source>Build the package file on the server</source>
+        <translation>Paketdatei auf dem Server bauen</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>Install the package on the server</source>
+        <translation>Paket auf dem Server installieren</translation>
+    </message>
+    <message>
+        <source>Install + s&amp;etup</source>
+        <translation>Inst. + S&amp;etup</translation>
+    </message>
+    <message>
+        <source>Install the package and set it to setup on its clients</source>
+        <translation>Paket installieren und auf seinen Clients auf Setup setzen</translation>
+    </message>
+    <message>
+        <source>Uninsta&amp;ll</source>
+        <translation>Deinsta&amp;llieren</translation>
+    </message>
+    <message>
+        <source>Remove the package from the server</source>
+        <translation>Paket vom Server entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Dependencies</source>
+        <translation>&amp;Abhängigkeiten</translation>
+    </message>
+    <message>
+        <source>Dependency</source>
+        <translation>Abhängigkeit</translation>
+    </message>
+    <message>
+        <source>For &amp;action:</source>
+        <translation>Für &amp;Aktion:</translation>
+    </message>
+    <message>
+        <source>Required &amp;product:</source>
+        <translation>Benötigtes &amp;Produkt:</translation>
+    </message>
+    <message>
+        <source>Required a&amp;ction:</source>
+        <translation>Benötigte A&amp;ktion:</translation>
+    </message>
+    <message>
+        <source>Installation &amp;status:</source>
+        <translation>Installations&amp;status:</translation>
+    </message>
+    <message>
+        <source>Requirement &amp;type:</source>
+        <translation>Abhängigkeits&amp;typ:</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>Add a dependency</source>
+        <translation>Abhängigkeit hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit the selected dependency (F2)</source>
+        <translation>Gewählte Abhängigkeit bearbeiten (F2)</translation>
+    </message>
+    <message>
+        <source>&amp;Modify</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Take over the edited values</source>
+        <translation>Die bearbeiteten Werte übernehmen</translation>
+    </message>
+    <message>
+        <source>Dele&amp;te</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected dependency</source>
+        <translation>Gewählte Abhängigkeit löschen</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <translation>E&amp;igenschaften</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>Eigenschaft</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;Multiple values:</source>
+        <translation>&amp;Mehrfachwerte:</translation>
+    </message>
+    <message>
+        <source>Edi&amp;table:</source>
+        <translation>Edi&amp;tierbar:</translation>
+    </message>
+    <message>
+        <source>Descriptio&amp;n:</source>
+        <translation>Beschreibu&amp;ng:</translation>
+    </message>
+    <message>
+        <source>&amp;Values:</source>
+        <translation>&amp;Werte:</translation>
+    </message>
+    <message>
+        <source>De&amp;fault:</source>
+        <translation>&amp;Standard:</translation>
+    </message>
+    <message>
+        <source>Add a property</source>
+        <translation>Eigenschaft hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit the selected property (F2)</source>
+        <translation>Gewählte Eigenschaft bearbeiten (F2)</translation>
+    </message>
+    <message>
+        <source>Delete the selected property</source>
+        <translation>Gewählte Eigenschaft löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Read from scripts</source>
+        <translation>Aus &amp;Skripten</translation>
+    </message>
+    <message>
+        <source>Add the properties that the scripts ask for</source>
+        <translation>Die Eigenschaften hinzufügen, die die Skripte abfragen</translation>
+    </message>
+    <message>
+        <source>Cop&amp;y as code</source>
+        <translation>Als &amp;Code</translation>
+    </message>
+    <message>
+        <source>Copy the selected property as script code</source>
+        <translation>Gewählte Eigenschaft als Skriptcode kopieren</translation>
+    </message>
+    <message>
+        <source>Development folder:</source>
+        <translation>Entwicklungsordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save the project (Ctrl+S)</source>
+        <translation>Projekt speichern (Strg+S)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Recent &amp;projects</source>
+        <translation>&amp;Zuletzt geöffnete Projekte</translation>
+    </message>
+    <message>
+        <source>&amp;Package</source>
+        <translation>&amp;Paket</translation>
+    </message>
+    <message>
+        <source>&amp;Server tools</source>
+        <translation>&amp;Serverwerkzeuge</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Werkzeuge</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;New project...</source>
+        <translation>&amp;Neues Projekt...</translation>
+    </message>
+    <message>
+        <source>&amp;Open project...</source>
+        <translation>Projekt ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Close project</source>
+        <translation>Projekt s&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Save &amp;as...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Set &amp;rights on the package folder</source>
+        <translation>&amp;Rechte auf dem Paketordner setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Install a package file...</source>
+        <translation>Paketdatei &amp;installieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Upload a package file...</source>
+        <translation>Paketdatei &amp;hochladen...</translation>
+    </message>
+    <message>
+        <source>Im&amp;port a package file...</source>
+        <translation>Paketdatei im&amp;portieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Depot manager...</source>
+        <translation>&amp;Depotverwaltung...</translation>
+    </message>
+    <message>
+        <source>&amp;Scheduler...</source>
+        <translation>&amp;Zeitplaner...</translation>
+    </message>
+    <message>
+        <source>Deploy &amp;client agent...</source>
+        <translation>&amp;Client-Agent verteilen...</translation>
+    </message>
+    <message>
+        <source>&amp;Quick uninstall...</source>
+        <translation>Schnell&amp;deinstallation...</translation>
+    </message>
+    <message>
+        <source>&amp;Locked products...</source>
+        <translation>&amp;Gesperrte Produkte...</translation>
+    </message>
+    <message>
+        <source>&amp;Bundle creator...</source>
+        <translation>&amp;Bündel erstellen...</translation>
+    </message>
+    <message>
+        <source>&amp;Settings...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
+    <message>
+        <source>Show &amp;log</source>
+        <translation>&amp;Protokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>Script &amp;editor...</source>
+        <translation>Skript&amp;editor...</translation>
+    </message>
+    <message>
+        <source>Run script &amp;locally...</source>
+        <translation>Skript &amp;lokal ausführen...</translation>
+    </message>
+    <message>
+        <source>Read &amp;MSI product code...</source>
+        <translation>&amp;MSI-Produktcode lesen...</translation>
+    </message>
+    <message>
+        <source>Refresh project &amp;logo</source>
+        <translation>Projekt&amp;logo neu suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;Changes of this version</source>
+        <translation>Ä&amp;nderungen dieser Version</translation>
+    </message>
+    <message>
+        <source>Search for &amp;updates...</source>
+        <translation>Nach &amp;Aktualisierungen suchen...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt...</source>
+        <translation>Über &amp;Qt...</translation>
+    </message>
+</context>
+<context>
+    <name>kyt::MainWindow</name>
+    <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>NO IMAGE (F6)</source>
+        <translation>KEIN BILD (F6)</translation>
+    </message>
+    <message>
+        <source>The script has to be inside the CLIENT_DATA folder of the package!</source>
+        <translation>Das Skript muss im CLIENT_DATA-Ordner des Pakets liegen!</translation>
+    </message>
+    <message>
+        <source>Open project</source>
+        <translation>Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Create new project</source>
+        <translation>Neues Projekt anlegen</translation>
+    </message>
+    <message>
+        <source>Save current project as...</source>
+        <translation>Aktuelles Projekt speichern unter...</translation>
+    </message>
+    <message>
+        <source>Choose package file</source>
+        <translation>Paketdatei wählen</translation>
+    </message>
+    <message>
+        <source>vesk Package (*.vesk)</source>
+        <translation>vesk-Paket (*.vesk)</translation>
+    </message>
+    <message>
+        <source>Scripts (%1)</source>
+        <translation>Skripte (%1)</translation>
+    </message>
+    <message>
+        <source>Choose script</source>
+        <translation>Skript wählen</translation>
+    </message>
+    <message>
+        <source>Sorry, this function doesn&apos;t work at the moment!</source>
+        <translation>Diese Funktion ist leider im Moment nicht verfügbar!</translation>
+    </message>
+    <message>
+        <source>You are working in offline mode. Functionality not available!</source>
+        <translation>Sie arbeiten im Offline-Modus. Funktion nicht verfügbar!</translation>
+    </message>
+    <message>
+        <source>vesk Crateforge v</source>
+        <translation>vesk Crateforge v</translation>
+    </message>
+</context>
+<context>
+    <name>mainController</name>
+    <message>
+        <source>Project saved successfully!</source>
+        <translation>Projekt erfolgreich gespeichert!</translation>
+    </message>
+    <message>
+        <source>There are possibly unsaved changes! Are you sure you want to continue?</source>
+        <translation>Es gibt möglicherweise ungespeicherte Änderungen! Wirklich fortfahren?</translation>
+    </message>
+    <message>
+        <source>Start packeting process?</source>
+        <translation>Paketbau starten?</translation>
+    </message>
+    <message>
+        <source>CLIENT_DATA subdirectory in destination folder detected. This is not allowed for security reason!</source>
+        <translation>Im Zielordner gibt es bereits einen CLIENT_DATA-Unterordner. Das ist aus Sicherheitsgründen nicht erlaubt!</translation>
+    </message>
+    <message>
+        <source>Copy files now? This can&apos;t be canceled.</source>
+        <translation>Dateien jetzt kopieren? Das kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Total: </source>
+        <translation>Gesamt: </translation>
+    </message>
+    <message>
+        <source>There is an active download. Please wait until the download is complete.</source>
+        <translation>Ein Download läuft. Bitte warten Sie, bis er abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Are you sure (update pending)?</source>
+        <translation>Wirklich beenden (Aktualisierung ausstehend)?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Rebuild</source>
+        <translation>Neu bauen</translation>
+    </message>
+    <message>
+        <source>Add version</source>
+        <translation>Version erhöhen</translation>
+    </message>
+    <message>
+        <source>Additional information</source>
+        <translation>Zusätzliche Angaben</translation>
+    </message>
+    <message>
+        <source>Select which depot to use:</source>
+        <translation>Welches Depot soll verwendet werden:</translation>
+    </message>
+    <message>
+        <source>About Qt</source>
+        <translation>Über Qt</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>product id</source>
+        <translation>Produkt-ID</translation>
+    </message>
+    <message>
+        <source>required action</source>
+        <translation>Benötigte Aktion</translation>
+    </message>
+    <message>
+        <source>installation status</source>
+        <translation>Installationsstatus</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>multivalue</source>
+        <translation>Mehrfachwerte</translation>
+    </message>
+    <message>
+        <source>editable</source>
+        <translation>Editierbar</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>values</source>
+        <translation>Werte</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Standard</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,953 @@
+#include "main.h"
+
+#include "changelog.h"
+#include "confighandler.h"
+#include "constants.h"
+#include "depotmanager.h"
+#include "errors.h"
+#include "mainwindow.h"
+#include "scriptscanner.h"
+#include "splash.h"
+#include "startup.h"
+#include "tools.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <stdexcept>
+
+namespace kyt {
+
+namespace {
+ConfigHandler& cfg() {
+    return *ConfigHandler::cfg();
+}
+MainWindowController::BoxAnswerer& boxAnswerer() {
+    static MainWindowController::BoxAnswerer answerer;
+    return answerer;
+}
+QString cellText(const QVariant& value) {
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    if (value.type() == QVariant::List) {
+        QStringList parts;
+        for (const QVariant& v : value.toList())
+            parts << v.toString();
+        return parts.join(QStringLiteral(", "));
+    }
+    return value.toString();
+}
+QList<QStandardItem*> readOnlyRow(const QVariantList& values) {
+    QList<QStandardItem*> items;
+    items.reserve(values.size());
+    for (const QVariant& value : values) {
+        auto* item = new QStandardItem;
+        item->setData(cellText(value), Qt::DisplayRole);
+        item->setEditable(false);
+        items << item;
+    }
+    return items;
+}
+// Field model columns 10..16 by script kind.
+const QStringList& scriptKindsInColumnOrder() {
+    static const QStringList kinds = {QStringLiteral("setup"),    QStringLiteral("uninstall"),
+                                      QStringLiteral("update"),   QStringLiteral("always"),
+                                      QStringLiteral("once"),     QStringLiteral("custom"),
+                                      QStringLiteral("userlogin")};
+    return kinds;
+}
+QString lastComponent(const QString& path) {
+    return QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(path))).fileName();
+}
+
+// Copies one file with its contents, permission bits and time stamps. Returns an error text.
+QString copyFileKeepingAttributes(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return QStringLiteral("%1 -> %2: copy failed").arg(from, to);
+    struct stat st {};
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::stat(src.constData(), &st) == 0) {
+        ::chmod(dst.constData(), st.st_mode & 07777);
+        struct utimbuf times {};
+        times.actime = st.st_atime;
+        times.modtime = st.st_mtime;
+        ::utime(dst.constData(), &times);
+    }
+    return QString();
+}
+} // namespace
+
+// The question for an unknown SSH host key.
+class HostKeyDialog : public QDialog {
+public:
+    explicit HostKeyDialog(const HostKeyInfo& info, QWidget* parent)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("HostKeyDialog"));
+        setWindowTitle(QCoreApplication::translate("HostKeyDialog", "Unknown server key"));
+        auto* layout = new QVBoxLayout(this);
+        auto* intro = new QLabel(QCoreApplication::translate(
+            "HostKeyDialog", "The server's key is not known yet. Accept it only if the fingerprint "
+                             "matches the one your server administrator gave you."));
+        intro->setWordWrap(true);
+        layout->addWidget(intro);
+        auto* form = new QFormLayout;
+        const auto value = [](const QString& text, const char* name) {
+            auto* label = new QLabel(text);
+            label->setObjectName(QString::fromLatin1(name));
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            return label;
+        };
+        form->addRow(QCoreApplication::translate("HostKeyDialog", "Host:"), value(info.host, "lblHost"));
+        form->addRow(QCoreApplication::translate("HostKeyDialog", "Port:"),
+                     value(QString::number(info.port), "lblPort"));
+        form->addRow(QCoreApplication::translate("HostKeyDialog", "Key type:"),
+                     value(info.keyType, "lblKeyType"));
+        form->addRow(QCoreApplication::translate("HostKeyDialog", "Fingerprint:"),
+                     value(info.fingerprint, "lblFingerprint"));
+        layout->addLayout(form);
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* accept = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Accept"),
+                                                 QDialogButtonBox::AcceptRole);
+        accept->setObjectName(QStringLiteral("btnAccept"));
+        QPushButton* reject = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Reject"),
+                                                 QDialogButtonBox::RejectRole);
+        reject->setObjectName(QStringLiteral("btnReject"));
+        reject->setDefault(true); // Enter must not accept an unchecked key
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+};
+
+MainWindowController::MainWindowController(const CommandLineArgs& args, QObject* parent)
+    : BaseController(args, parent) {
+    // 1.
+    logger().debug(QStringLiteral("Initialize main window"));
+    // 2.
+    generate_model();
+    retranslateMsg();
+    // 3.
+    m_window = new MainWindow(this);
+    set_ui(m_window);
+    m_window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
+    // 4. Owned tool components. Each later piece is wired here with one line, e.g.
+    //        settingsCtr = new SettingsController(this);
+    //    and the body of its *_dialog() below; the action enabling in enableComponentActions
+    //    then follows the pointer.
+    m_startup = new StartupDialog(
+        m_window, [this] { return _active_project; }, this);
+    depotmanager = new DepotManagerComponent(this);
+    // 5.
+    m_window->init_recent();
+    // 6.
+    connect_signals();
+    VeskProcessing::setHostKeyQuestion([this](const HostKeyInfo& info) { return ask_host_key(info); });
+    enableComponentActions();
+    // 7.
+    logger().debug(QStringLiteral("Show main window"));
+    place_window();
+    m_window->show();
+    // 8.
+    if (!m_args.path.isEmpty()) {
+        _active_project = true;
+        m_startup->hide_me();
+        run_command_line();
+        if (m_dataLoaded == true) {
+            get_package_logos();
+            emit projectLoaded(m_controlData->projectfolder());
+        } else {
+            _active_project = false;
+            m_startup->show_me();
+        }
+    } else {
+        m_startup->show_me();
+    }
+}
+
+MainWindowController::~MainWindowController() {
+    VeskProcessing::setHostKeyQuestion({});
+    delete m_window.data();
+}
+
+QWidget* MainWindowController::mainWindow() {
+    return m_window;
+}
+
+void MainWindowController::setBoxAnswerer(BoxAnswerer answerer) {
+    boxAnswerer() = std::move(answerer);
+}
+
+void MainWindowController::enableComponentActions() {
+    MainWindow* w = m_window;
+    w->actionSettings->setEnabled(settingsCtr != nullptr);
+    w->btnShowScrStruct->setEnabled(treedlg != nullptr);
+    // The changelog editor is created when opened; its class is built in on its own.
+    w->btnChangelogEdit->setEnabled(m_changelogEditorAvailable);
+    w->actionUninstall->setEnabled(quickuninstall != nullptr);
+    w->actionScheduler->setEnabled(scheduler != nullptr);
+    w->actionDeploy->setEnabled(deployagent != nullptr);
+    w->actionDepotManager->setEnabled(depotmanager != nullptr);
+    w->actionBundleCreation->setEnabled(bundle != nullptr);
+    w->actionLockedProducts->setEnabled(lockedproducts != nullptr);
+    // No update service is built in yet.
+    w->actionSearchForUpdates->setEnabled(false);
+    // The start dialog's buttons trigger these actions: disable the buttons of missing tools too.
+    for (const auto& [buttonName, actionName] : StartupDialog::buttonActions()) {
+        if (actionName.isEmpty())
+            continue;
+        auto* button = m_startup->findChild<QAbstractButton*>(buttonName);
+        auto* action = w->findChild<QAction*>(actionName);
+        if (button && action)
+            button->setEnabled(action->isEnabled());
+    }
+}
+
+void MainWindowController::place_window() {
+    const int x = cfg().posX();
+    const int y = cfg().posY();
+    const int width = cfg().width();
+    const int height = cfg().height();
+    if (x == 0 && y == 0) {
+        QScreen* screen = m_window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect available = screen->availableGeometry();
+            m_window->move(available.center() - QPoint(width / 2, height / 2));
+        }
+    } else {
+        m_window->setGeometry(x, y, width, height);
+    }
+}
+
+// ---- Models ----------------------------------------------------------------------------------------
+
+void MainWindowController::generate_model() {
+    model_fields = new QStandardItemModel(1, 17, this);
+    model_fields->setObjectName(QStringLiteral("model_fields"));
+    for (int c = 0; c < 17; ++c)
+        model_fields->setItem(0, c, new QStandardItem);
+    model_dependencies = new QStandardItemModel(0, 5, this);
+    model_dependencies->setObjectName(QStringLiteral("model_dependencies"));
+    model_properties = new QStandardItemModel(0, 7, this);
+    model_properties->setObjectName(QStringLiteral("model_properties"));
+    update_model_data_quiet();
+}
+
+void MainWindowController::update_model_data_quiet() {
+    const ControlFileData* d = m_controlData;
+    const QStringList texts = {d->projectfolder(),
+                               d->id(),
+                               d->name(),
+                               d->description(),
+                               d->advice(),
+                               d->type(),
+                               d->productversion(),
+                               d->packageversion(),
+                               QString::number(d->priority()),
+                               d->licenseRequired(),
+                               d->setupScript(),
+                               d->uninstallScript(),
+                               d->updateScript(),
+                               d->alwaysScript(),
+                               d->onceScript(),
+                               d->customScript(),
+                               d->userLoginScript()};
+    disconnect(m_fieldConnection);
+    for (int c = 0; c < texts.size(); ++c)
+        model_fields->item(0, c)->setText(texts.at(c));
+    if (m_signalsConnected)
+        m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
+                                    &MainWindowController::model_data_changed);
+    QList<QVariantList> deps;
+    const QList<DependencyRow> depRows = d->dependencies();
+    deps.reserve(depRows.size());
+    for (const DependencyRow& row : depRows) {
+        QVariantList values;
+        for (const QString& v : row)
+            values << v;
+        deps << values;
+    }
+    update_table_model(model_dependencies, deps);
+    const QList<PropertyRow> propRows = d->properties();
+    update_table_model(model_properties, QList<QVariantList>(propRows.begin(), propRows.end()));
+}
+
+void MainWindowController::connect_signals() {
+    m_signalsConnected = true;
+    disconnect(m_fieldConnection);
+    m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
+                                &MainWindowController::model_data_changed);
+    connectModel(model_dependencies);
+    connectModel(model_properties);
+    connect(m_controlData, &ControlFileData::dataLoaded, this, &MainWindowController::update_model_data,
+            Qt::DirectConnection);
+    connect(m_controlData, &ControlFileData::dataSaved, this, &MainWindowController::update_model_data,
+            Qt::DirectConnection);
+    connect(m_window->actionSettings, &QAction::triggered, this, &MainWindowController::showSettings);
+}
+
+void MainWindowController::connectModel(QStandardItemModel* model) {
+    disconnectModel(model);
+    if (!m_signalsConnected && (model == model_dependencies || model == model_properties))
+        return;
+    const auto changed = [this] {
+        model_data_changed();
+    };
+    m_modelConnections.insert(model, {
+                                         connect(model, &QStandardItemModel::itemChanged, this, changed),
+                                         connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+                                         connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+                                     });
+    connect(
+        model, &QObject::destroyed, this, [this, model] { m_modelConnections.remove(model); },
+        Qt::UniqueConnection);
+}
+
+void MainWindowController::disconnectModel(QStandardItemModel* model) {
+    const auto it = m_modelConnections.find(model);
+    if (it == m_modelConnections.end())
+        return;
+    for (const auto& connection : it.value())
+        disconnect(connection);
+    m_modelConnections.erase(it);
+}
+
+void MainWindowController::update_model_data() {
+    update_model_data_quiet();
+    emit modelDataUpdated(-1);
+}
+
+void MainWindowController::update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) {
+    logger().debug(QStringLiteral("Update table model data: ") + model->objectName());
+    disconnectModel(model);
+    fill_table_model(model, rows);
+    connectModel(model);
+}
+
+void MainWindowController::model_append_row(QStandardItemModel* model, const QVariantList& values) {
+    model->insertRow(0, readOnlyRow(values));
+}
+
+void MainWindowController::model_data_changed() {
+    _modelDataChanged = true;
+}
+
+void MainWindowController::update_backend_data() {
+    ControlFileData* d = m_controlData;
+    const auto text = [this](int column) {
+        return model_fields->item(0, column)->text();
+    };
+    d->set_id(text(1));
+    d->set_name(text(2));
+    d->set_description(text(3));
+    d->set_advice(text(4));
+    d->set_type(text(5));
+    d->set_productversion(text(6));
+    d->set_packageversion(text(7));
+    d->set_priority(ControlFileData::priority_from_text(text(8)));
+    d->set_licenseRequired(text(9));
+    d->set_setupScript(text(10));
+    d->set_uninstallScript(text(11));
+    d->set_updateScript(text(12));
+    d->set_alwaysScript(text(13));
+    d->set_onceScript(text(14));
+    d->set_customScript(text(15));
+    d->set_userLoginScript(text(16));
+
+    const auto cell = [](QStandardItemModel* m, int row, int column) {
+        const QStandardItem* item = m->item(row, column);
+        return item ? item->text() : QString();
+    };
+    d->set_dependencies({});
+    for (int r = 0; r < model_dependencies->rowCount(); ++r) {
+        DependencyRow row;
+        for (int c = 0; c < 5; ++c)
+            row << cell(model_dependencies, r, c);
+        d->dependencies_append(ProductDependency::fromRow(row));
+    }
+    d->set_properties({});
+    for (int r = 0; r < model_properties->rowCount(); ++r) {
+        ProductProperty p(cell(model_properties, r, 0));
+        p.set_type(cell(model_properties, r, 1));
+        p.set_multivalue(cell(model_properties, r, 2));
+        p.set_editable(cell(model_properties, r, 3));
+        p.set_description(cell(model_properties, r, 4));
+        if (p.type() == QLatin1String("bool")) {
+            p.set_values(QString());
+            p.set_default(cell(model_properties, r, 6));
+        } else {
+            p.set_values(Helper::paramlist2list(cell(model_properties, r, 5)));
+            p.set_default(Helper::paramlist2list(cell(model_properties, r, 6)));
+        }
+        d->properties_append(p);
+    }
+}
+
+void MainWindowController::add_dependency() {
+    model_append_row(model_dependencies, {QStringLiteral("setup"), QStringLiteral("new_dependency"),
+                                          QString(), QStringLiteral("installed"), QStringLiteral("before")});
+    emit modelDataUpdated(1);
+}
+
+void MainWindowController::remove_dependency(int row) {
+    if (row < 0 || row >= model_dependencies->rowCount())
+        return;
+    model_dependencies->removeRow(row);
+    emit modelDataUpdated(1);
+}
+
+void MainWindowController::add_property(const QString& name) {
+    model_append_row(model_properties,
+                     {name, QStringLiteral("unicode"), QStringLiteral("False"), QStringLiteral("True"),
+                      QStringLiteral("New product property"), QString(), QString()});
+    emit modelDataUpdated(2);
+}
+
+void MainWindowController::remove_property(int row) {
+    if (row < 0 || row >= model_properties->rowCount())
+        return;
+    model_properties->removeRow(row);
+    emit modelDataUpdated(2);
+}
+
+void MainWindowController::set_selected_script(const QString& path, const QString& kind) {
+    const int index = scriptKindsInColumnOrder().indexOf(kind);
+    if (index < 0)
+        return;
+    model_fields->item(0, 10 + index)->setText(path.isEmpty() ? QString() : Helper::get_file_from_path(path));
+}
+
+// ---- Project -----------------------------------------------------------------------------------------
+
+void MainWindowController::reset_state() {
+    logger().debug(QStringLiteral("Reset main window"));
+    reset_backend();
+    _modelDataChanged = false;
+    _active_project = false;
+}
+
+bool MainWindowController::project_close(bool showStartup) {
+    if (_modelDataChanged) {
+        const MsgAnswer answer = msgbox(
+            QCoreApplication::translate(
+                "mainController", "There are possibly unsaved changes! Are you sure you want to continue?"),
+            MsgEnum::MS_QUEST_YESNO);
+        if (!answer.yes) {
+            logger().debug(QStringLiteral("Unsaved changed have not been ignored."));
+            return false;
+        }
+    }
+    // The script tree and changelog editor windows are closed here once they are built in.
+    if (m_window)
+        m_window->set_current_project(m_controlData->projectfolder());
+    reset_state();
+    if (showStartup && m_startup)
+        m_startup->show_me();
+    return true;
+}
+
+void MainWindowController::project_save() {
+    update_backend_data();
+    save_backend();
+    if (m_dataSaved == true)
+        _modelDataChanged = false;
+}
+
+void MainWindowController::project_build() {
+    if (_modelDataChanged)
+        project_save();
+    const MsgAnswer answer = msgbox(QCoreApplication::translate("mainController", "Start packeting process?"),
+                                    MsgEnum::MS_QUEST_YESNO);
+    if (answer.yes)
+        do_build();
+}
+
+void MainWindowController::project_load(const QString& project) {
+    load_backend(project);
+    if (m_dataLoaded != true) {
+        if (m_startup)
+            m_startup->show_me();
+    } else {
+        _active_project = true;
+        get_package_logos();
+        if (m_startup)
+            m_startup->hide_me();
+    }
+    emit projectLoaded(m_controlData->projectfolder());
+}
+
+void MainWindowController::project_create(const QString& folder) {
+    if (!project_close(true))
+        return;
+    logger().info(QStringLiteral("Create new project: ") + folder);
+    reset_state();
+    try {
+        create_backend(folder);
+    } catch (const std::exception&) {
+        logger().warning(QStringLiteral("Error during project creation."));
+        return;
+    }
+    if (m_dataLoaded == true) {
+        _active_project = true;
+        logger().info(QStringLiteral("Backend data loaded"));
+        if (m_startup)
+            m_startup->hide_me();
+    }
+}
+
+QString MainWindowController::size_text(qint64 bytes) {
+    static const QStringList prefixes = {QString(),
+                                         QStringLiteral("Ki"),
+                                         QStringLiteral("Mi"),
+                                         QStringLiteral("Gi"),
+                                         QStringLiteral("Ti"),
+                                         QStringLiteral("Pi"),
+                                         QStringLiteral("Ei"),
+                                         QStringLiteral("Zi")};
+    double value = static_cast<double>(bytes);
+    int divisions = 0;
+    while (value >= 1024.0) {
+        value /= 1024.0;
+        ++divisions;
+    }
+    const QString prefix = divisions < prefixes.size() ? prefixes.at(divisions) : QStringLiteral("Yi");
+    return QString::number(value, 'f', 1) + prefix + QLatin1Char('B');
+}
+
+void MainWindowController::project_copy(const QString& destination) {
+    logger().info(QStringLiteral("Create new project from current: ") + destination);
+    const QString newClientData = Helper::concat_path_native(destination, QStringLiteral("CLIENT_DATA"));
+    if (QFileInfo(newClientData).isDir()) {
+        const QString text = QCoreApplication::translate(
+            "mainController", "CLIENT_DATA subdirectory in destination folder detected. This is not "
+                              "allowed for security reason!");
+        logger().error(text);
+        msgbox(text, MsgEnum::MS_ERR);
+        return;
+    }
+    bool overlayShown = false;
+    try {
+        std::unique_ptr<ControlFileData> copy = m_controlData->deepcopy();
+        create_project_paths(destination);
+        QString id = lastComponent(destination);
+        id.replace(QLatin1Char(' '), QLatin1Char('_'));
+        copy->set_id(id);
+        copy->set_projectfolder(destination);
+        ChangelogEntry entry(copy->id());
+        entry.set_version(QLatin1Char('(') + copy->productversion() + QLatin1Char('-') +
+                          copy->packageversion() + QLatin1Char(')'));
+        entry.set_status(CHLOG_STATI.first());
+        entry.set_urgency(CHLOG_BLOCKMARKER + CHLOG_URGENCIES.first());
+        entry.set_text(QLatin1Char('\n') + QStringLiteral("Project copied from: ") +
+                       m_controlData->packagename() + changelog_footer());
+        copy->changelog_append(entry);
+
+        emit processingStarted();
+        overlayShown = true;
+        copy->save_data();
+
+        const QString oldClientData =
+            Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA"));
+        QStringList files;
+        qint64 total = 0;
+        QDirIterator it(oldClientData, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << it.next();
+            total += it.fileInfo().size();
+        }
+        // With no files the step is never used; the copy, the re-open and the end of the
+        // overlay still happen.
+        const double step = files.isEmpty() ? 0.0 : 100.0 / files.size();
+        const MsgAnswer answer =
+            msgbox(QCoreApplication::translate("mainController", "Copy files now? This can't be canceled.") +
+                       QStringLiteral("\n\n") + QCoreApplication::translate("mainController", "Total: ") +
+                       QString::number(files.size()) + QLatin1Char('\n') + size_text(total),
+                   MsgEnum::MS_QUEST_YESNO);
+        if (answer.yes) {
+            logger().info(QStringLiteral("Copying files"));
+            QDir(newClientData).removeRecursively();
+            QStringList errors;
+            const QDir source(oldClientData);
+            if (!QDir().mkpath(newClientData))
+                errors << QStringLiteral("%1: cannot create folder").arg(newClientData);
+            // Folders first, so that empty ones are copied too.
+            QDirIterator dirs(oldClientData, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                              QDirIterator::Subdirectories);
+            while (dirs.hasNext()) {
+                const QString target = QDir(newClientData).filePath(source.relativeFilePath(dirs.next()));
+                if (!QDir().mkpath(target))
+                    errors << QStringLiteral("%1: cannot create folder").arg(target);
+            }
+            for (const QString& file : qAsConst(files)) {
+                const QString relative = source.relativeFilePath(file);
+                const QString target = QDir(newClientData).filePath(relative);
+                logger().debug(QStringLiteral("Copying to destination file: ") + target);
+                emit msgSend(QStringLiteral("CLIENT_DATA: ") + target.mid(newClientData.size()));
+                emit progressChanged(step);
+                const QString error = copyFileKeepingAttributes(file, target);
+                if (!error.isEmpty())
+                    errors << error;
+            }
+            if (!errors.isEmpty())
+                logger().error(QStringLiteral("Directory not copied. Error: ") +
+                               errors.join(QStringLiteral("; ")));
+        }
+        emit processingEnded(true);
+        overlayShown = false;
+        if (!project_close(true))
+            return;
+        project_load(copy->id());
+    } catch (const std::exception& e) {
+        if (overlayShown)
+            emit processingEnded(false);
+        logger().error(QStringLiteral("Project could not be copied and re-opened."));
+        logger().debug(QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindowController::package_import(const QString& packagefile) {
+    logger().debug(QStringLiteral("Importing package"));
+    if (_active_project) {
+        if (!project_close(true))
+            return;
+        reset_state();
+    }
+    const QString file = lastComponent(packagefile);
+    const int underscore = file.lastIndexOf(QLatin1Char('_'));
+    // A name without "_" stands for itself (minus the package extension).
+    QString product = underscore >= 0 ? file.left(underscore) : QFileInfo(file).completeBaseName();
+    const QString folder = Helper::concat_path_native(cfg().dev_dir(), product);
+    if (m_startup)
+        m_startup->hide_me();
+    do_import(packagefile);
+    if (EXITCODE != RET_OK) {
+        logger().error(QStringLiteral("Package import unsuccessful!"));
+        if (m_startup && !_active_project)
+            m_startup->show_me();
+        return;
+    }
+    try {
+        project_load(folder);
+    } catch (const std::exception&) {
+        logger().error(QStringLiteral("Imported package could not be opened!"));
+        if (m_startup && !_active_project)
+            m_startup->show_me();
+    }
+}
+
+void MainWindowController::show_changelogeditor() {
+    update_backend_data();
+    // The changelog editor component is created here each time it is opened, e.g.
+    //     chLogEditor = new ChangelogEditorComponent(this);
+    //     connect its model's itemChanged/rowsRemoved/rowsInserted to model_data_changed; show it.
+}
+
+void MainWindowController::show_scripttree() {
+    QStringList scripts;
+    for (int c = 10; c <= 16; ++c)
+        scripts << model_fields->item(0, c)->text();
+    ScriptTree tree(m_controlData->projectfolder(), scripts);
+    logger().debug(QStringLiteral("Complete script tree:"));
+    for (const QString& line : tree.root().toString().split(QLatin1Char('\n')))
+        logger().debug(line);
+    // The script tree dialog shows tree.takeModel() once it is built in (treedlg).
+}
+
+void MainWindowController::get_properties_from_scripts() {
+    static const QRegularExpression pattern(QStringLiteral("GetProductProperty\\(\"(.*?)\""));
+    QStringList names;
+    const QString folder =
+        QString(m_controlData->projectfolder()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (int c = 10; c <= 15; ++c) {
+        const QString script = model_fields->item(0, c)->text();
+        if (script.isEmpty())
+            continue;
+        const QString path = folder + QStringLiteral("/CLIENT_DATA/") + script;
+        logger().debug(QStringLiteral("Script to scan : ") + path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw std::runtime_error(QStringLiteral("Script could not be read: %1").arg(path).toStdString());
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QRegularExpressionMatch m = pattern.match(in.readLine());
+            if (m.hasMatch() && !names.contains(m.captured(1)))
+                names << m.captured(1);
+        }
+    }
+    QSet<QString> present;
+    for (int r = 0; r < model_properties->rowCount(); ++r)
+        present.insert(model_properties->item(r, 0)->text());
+    for (const QString& name : qAsConst(names))
+        if (!present.contains(name))
+            add_property(name);
+}
+
+void MainWindowController::get_package_logos() {
+    logger().debug(QStringLiteral("Trying to find project logos..."));
+    const QDir clientData(
+        Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA")));
+    const QString id = m_controlData->id();
+    QStringList found;
+    for (const QString& name : clientData.entryList(QDir::Files)) {
+        if (!name.startsWith(id))
+            continue;
+        for (const char* ext : {".png", ".gif", ".jpg", ".jpeg"})
+            if (name.endsWith(QLatin1String(ext))) {
+                const QString path = clientData.filePath(name);
+                if (!found.contains(path))
+                    found << path;
+                break;
+            }
+    }
+    emit projectImageLoaded(found);
+}
+
+void MainWindowController::showSettings() {
+    if (!settingsCtr)
+        return;
+    // The settings dialog runs modally here once it is built in, with the start dialog hidden
+    // (hide_/show_) while no project is open.
+}
+
+void MainWindowController::quickuninstall_dialog() {}
+void MainWindowController::lockedproducts_dialog() {}
+void MainWindowController::bundle_dialog() {}
+void MainWindowController::scheduler_dialog() {}
+void MainWindowController::deployagent_dialog() {}
+void MainWindowController::depotmanager_dialog() {
+    if (depotmanager)
+        depotmanager->dialog()->show_();
+}
+
+void MainWindowController::update_check() {
+    if (m_args.noupdate)
+        return;
+    logger().info(QStringLiteral("No program update service is configured; update check skipped."));
+}
+
+void MainWindowController::quit_application(QCloseEvent* event) {
+    const bool closed = project_close(false);
+    if (_download_in_progress) {
+        msgbox(
+            QCoreApplication::translate(
+                "mainController", "There is an active download. Please wait until the download is complete."),
+            MsgEnum::MS_ALWAYS, m_startup);
+        event->ignore();
+        return;
+    }
+    if (!closed) {
+        event->ignore();
+        return;
+    }
+    if (m_startup)
+        m_startup->hide_();
+    const MsgAnswer answer =
+        msgbox(_run_updater.isEmpty()
+                   ? QCoreApplication::translate("mainController", "Are you sure?")
+                   : QCoreApplication::translate("mainController", "Are you sure (update pending)?"),
+               MsgEnum::MS_QUEST_YESNO, m_startup);
+    if (!answer.yes) {
+        if (m_startup)
+            m_startup->show_();
+        event->ignore();
+        return;
+    }
+    const QRect g = m_window->geometry();
+    cfg().set_posX(g.x());
+    cfg().set_posY(g.y());
+    cfg().set_width(g.width());
+    cfg().set_height(g.height());
+    cfg().save();
+    logger().debug(QStringLiteral("Emit closeAppRequested"));
+    emit closeAppRequested(0);
+    // A pending updater is started here once the update service is built in.
+    event->accept();
+}
+
+// ---- Messages --------------------------------------------------------------------------------------------
+
+QWidget* MainWindowController::parentWidget(QObject* parent) const {
+    if (auto* w = qobject_cast<QWidget*>(parent))
+        return w;
+    return m_window;
+}
+
+MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObject* parent,
+                                       const QString& preload) {
+    QWidget* owner = parentWidget(parent);
+    const QString text = typ == MsgEnum::MS_QUEST_DEPOT ? msgtext : Helper::parse_text(msgtext);
+    const auto suppressed = [](const QString& setting) {
+        return setting != QLatin1String("False");
+    };
+    bool box = false;
+    switch (typ) {
+    case MsgEnum::MS_ERR:
+        emit msgSend(text);
+        box = !suppressed(cfg().no_error_msg());
+        break;
+    case MsgEnum::MS_WARN:
+        emit msgSend(text);
+        box = !suppressed(cfg().no_warning_msg());
+        break;
+    case MsgEnum::MS_INFO:
+        emit msgSend(text);
+        box = !suppressed(cfg().no_info_msg());
+        break;
+    case MsgEnum::MS_STAT:
+        emit msgSend(text);
+        return MsgAnswer::none();
+    case MsgEnum::MS_PARSE:
+        return MsgAnswer::parsed(text);
+    case MsgEnum::MS_ALWAYS:
+    case MsgEnum::MS_QUEST_YESNO:
+    case MsgEnum::MS_QUEST_CTC:
+    case MsgEnum::MS_QUEST_OKCANCEL:
+    case MsgEnum::MS_QUEST_PHRASE:
+    case MsgEnum::MS_QUEST_PASS:
+    case MsgEnum::MS_QUEST_DEPOT:
+    case MsgEnum::MS_ABOUTQT:
+        box = true;
+        break;
+    default:
+        return MsgAnswer::none();
+    }
+    if (!box)
+        return MsgAnswer::none();
+    if (const BoxAnswerer& answerer = boxAnswerer())
+        return answerer(text, typ, preload);
+
+    switch (typ) {
+    case MsgEnum::MS_ERR:
+        QMessageBox::critical(owner, QCoreApplication::translate("mainController", "Error"), text,
+                              QMessageBox::Ok);
+        return MsgAnswer::none();
+    case MsgEnum::MS_WARN:
+        QMessageBox::warning(owner, QCoreApplication::translate("mainController", "Warning"), text,
+                             QMessageBox::Ok);
+        return MsgAnswer::none();
+    case MsgEnum::MS_INFO:
+    case MsgEnum::MS_ALWAYS:
+        QMessageBox::information(owner, QCoreApplication::translate("mainController", "Message"), text,
+                                 QMessageBox::Ok);
+        return MsgAnswer::none();
+    case MsgEnum::MS_QUEST_YESNO: {
+        const auto reply =
+            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return MsgAnswer::yesNo(reply != QMessageBox::No && reply != QMessageBox::Escape);
+    }
+    case MsgEnum::MS_QUEST_OKCANCEL: {
+        const auto reply =
+            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        return MsgAnswer::yesNo(reply != QMessageBox::Cancel && reply != QMessageBox::Escape);
+    }
+    case MsgEnum::MS_QUEST_CTC: {
+        QMessageBox question(QMessageBox::Question, QCoreApplication::translate("mainController", "Question"),
+                             text, QMessageBox::NoButton, owner);
+        QPushButton* cancel = question.addButton(QCoreApplication::translate("mainController", "Cancel"),
+                                                 QMessageBox::RejectRole);
+        QPushButton* rebuild = question.addButton(QCoreApplication::translate("mainController", "Rebuild"),
+                                                  QMessageBox::AcceptRole);
+        question.addButton(QCoreApplication::translate("mainController", "Add version"),
+                           QMessageBox::AcceptRole);
+        question.setEscapeButton(cancel);
+        question.exec();
+        QAbstractButton* clicked = question.clickedButton();
+        if (!clicked || clicked == cancel)
+            return MsgAnswer::choose(0);
+        return MsgAnswer::choose(clicked == rebuild ? 1 : 2);
+    }
+    case MsgEnum::MS_QUEST_PHRASE:
+    case MsgEnum::MS_QUEST_PASS: {
+        bool ok = false;
+        const QString entered = QInputDialog::getText(
+            owner, QCoreApplication::translate("mainController", "Additional information"), text,
+            typ == MsgEnum::MS_QUEST_PASS ? QLineEdit::Password : QLineEdit::Normal, preload, &ok);
+        return MsgAnswer::input(entered, ok);
+    }
+    case MsgEnum::MS_QUEST_DEPOT: {
+        const QStringList entries = msgtext.split(QLatin1Char('\n'));
+        int current = 0;
+        const QString server = cfg().vesk_server();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries.at(i).contains(server)) {
+                current = i;
+                break;
+            }
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(owner, QCoreApplication::translate("mainController", "Question"),
+                                  QCoreApplication::translate("mainController", "Select which depot to use:"),
+                                  entries, current, false, &ok);
+        return MsgAnswer::input(chosen, ok);
+    }
+    case MsgEnum::MS_ABOUTQT:
+        QMessageBox::aboutQt(owner, QCoreApplication::translate("mainController", "About Qt"));
+        return MsgAnswer::none();
+    default:
+        return MsgAnswer::none();
+    }
+}
+
+bool MainWindowController::ask_host_key(const HostKeyInfo& info) {
+    // The overlay and the disabled window must not hide or block the question.
+    const bool wasEnabled = m_window && m_window->isEnabled();
+    if (m_window)
+        m_window->setEnabled(true);
+    bool accepted = false;
+    {
+        HostKeyDialog dialog(info, m_window);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (m_window)
+        m_window->setEnabled(wasEnabled);
+    logger().info(
+        QStringLiteral("Host key of %1:%2 (%3) %4")
+            .arg(info.host)
+            .arg(info.port)
+            .arg(info.fingerprint, accepted ? QStringLiteral("accepted") : QStringLiteral("rejected")));
+    return accepted;
+}
+
+void MainWindowController::retranslateMsg() {
+    model_dependencies->setHorizontalHeaderLabels(
+        {QCoreApplication::translate("mainController", "name"),
+         QCoreApplication::translate("mainController", "product id"),
+         QCoreApplication::translate("mainController", "required action"),
+         QCoreApplication::translate("mainController", "installation status"),
+         QCoreApplication::translate("mainController", "type")});
+    model_properties->setHorizontalHeaderLabels({QCoreApplication::translate("mainController", "name"),
+                                                 QCoreApplication::translate("mainController", "type"),
+                                                 QCoreApplication::translate("mainController", "multivalue"),
+                                                 QCoreApplication::translate("mainController", "editable"),
+                                                 QCoreApplication::translate("mainController", "description"),
+                                                 QCoreApplication::translate("mainController", "values"),
+                                                 QCoreApplication::translate("mainController", "default")});
+}
+
+} // namespace kyt

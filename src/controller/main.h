@@ -1,0 +1,167 @@
+// The project controller of the graphical workbench: mirrors the loaded package in three item
+// models for the main window, runs the project operations of the window with their questions,
+// shows every message (msgbox) and owns the window, the start dialog and the tool components.
+#pragma once
+
+#include "base.h"
+#include "components/host.h"
+#include "processing/sshrunner.h"
+#include "utilities.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QCloseEvent;
+class QStandardItem;
+class QStandardItemModel;
+class QWidget;
+
+namespace kyt {
+
+class MainWindow;
+class StartupDialog;
+// Tool windows and their components, built on their own. Each is created in the constructor
+// (see "Owned tool components" in main.cpp) and shown by the matching *_dialog(); while one is
+// missing, its actions and buttons stay disabled.
+class SettingsController;
+class ScriptTreeDialog;
+class ChangelogEditorComponent;
+class QuickUninstallComponent;
+class SchedulerComponent;
+class DeployAgentComponent;
+class DepotManagerComponent;
+class BundleComponent;
+class LockedProductsComponent;
+
+class MainWindowController : public BaseController, public ComponentHost, public Retranslatable {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.controller.main.MainWindowController")
+
+    // Builds models, window and components, shows the window and runs the command-line
+    // actions (a package path given) or shows the start dialog.
+    explicit MainWindowController(const CommandLineArgs& args, QObject* parent = nullptr);
+    ~MainWindowController() override;
+
+    // ---- ComponentHost ---------------------------------------------------------------------
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override;
+    StartupDialog* startup() override { return m_startup; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override;
+    void model_data_changed() override;
+    void project_create(const QString& folder) override;
+
+    // ---- Models ------------------------------------------------------------------------------
+    void generate_model();
+    void connect_signals();
+    void update_model_data();
+    void model_append_row(QStandardItemModel* model, const QVariantList& values);
+    void update_backend_data();
+    void add_dependency();
+    void remove_dependency(int row);
+    void add_property(const QString& name = QStringLiteral("new_property"));
+    void remove_property(int row);
+    void set_selected_script(const QString& path, const QString& kind);
+
+    QStandardItemModel* model_fields = nullptr;
+    QStandardItemModel* model_dependencies = nullptr;
+    QStandardItemModel* model_properties = nullptr;
+
+    // ---- Project -----------------------------------------------------------------------------
+    void reset_state();
+    bool project_close(bool showStartup = true);
+    void project_save();
+    void project_build();
+    void project_load(const QString& project);
+    void project_copy(const QString& destination);
+    void package_import(const QString& packagefile);
+    void show_changelogeditor();
+    void show_scripttree();
+    void get_properties_from_scripts();
+    void get_package_logos();
+    void showSettings();
+    // Tool windows (each does nothing while its component is not built in).
+    void quickuninstall_dialog();
+    void lockedproducts_dialog();
+    void bundle_dialog();
+    void scheduler_dialog();
+    void deployagent_dialog();
+    void depotmanager_dialog();
+    // The program update check; until an update service is built in it only logs that none
+    // is configured.
+    void update_check();
+    // The window's close handler hands its close event here: accepted or ignored.
+    void quit_application(QCloseEvent* event);
+
+    MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
+                     QObject* parent = nullptr, const QString& preload = QString()) override;
+    void retranslateMsg() override;
+
+    // The question shown for an unknown SSH host key (modal, Accept/Reject).
+    bool ask_host_key(const HostKeyInfo& info);
+
+    MainWindow* ui() const { return m_window; }
+    bool modelDataChanged() const { return _modelDataChanged; }
+    bool activeProject() const { return _active_project; }
+    bool downloadInProgress() const { return _download_in_progress; }
+    QString runUpdater() const { return _run_updater; }
+    void set_run_updater(const QString& path) { _run_updater = path; }
+    void set_download_in_progress(bool v) { _download_in_progress = v; }
+
+    // The size text of the copy question: 1536 -> "1.5KiB".
+    static QString size_text(qint64 bytes);
+
+    // Tests: when set, questions and message boxes are answered by this function instead of
+    // being shown (the status bar still gets its text). Set it before the controller exists
+    // to cover the command-line actions run at construction.
+    using BoxAnswerer = std::function<MsgAnswer(const QString& text, MsgEnum type, const QString& preload)>;
+    static void setBoxAnswerer(BoxAnswerer answerer);
+
+    // Owned components (null until built in; see main.cpp).
+    SettingsController* settingsCtr = nullptr;
+    ScriptTreeDialog* treedlg = nullptr;
+    ChangelogEditorComponent* chLogEditor = nullptr;
+    QuickUninstallComponent* quickuninstall = nullptr;
+    SchedulerComponent* scheduler = nullptr;
+    DeployAgentComponent* deployagent = nullptr;
+    DepotManagerComponent* depotmanager = nullptr;
+    BundleComponent* bundle = nullptr;
+    LockedProductsComponent* lockedproducts = nullptr;
+
+signals:
+    void modelDataUpdated(int tab);
+    void projectImageLoaded(const QStringList& paths);
+    void projectLoaded(const QString& folder);
+    void progressChanged(double percent);
+
+private:
+    // The field and table models from the product data without any notification.
+    void update_model_data_quiet();
+    // Actions and start dialog buttons of tools that are not built in stay disabled.
+    void enableComponentActions();
+    void connectModel(QStandardItemModel* model);
+    void disconnectModel(QStandardItemModel* model);
+    void place_window();
+    QWidget* parentWidget(QObject* parent) const;
+
+    bool _modelDataChanged = false;
+    bool _active_project = false;
+    bool _download_in_progress = false;
+    QString _run_updater;
+
+    QPointer<MainWindow> m_window;
+    QPointer<StartupDialog> m_startup;
+    QHash<QStandardItemModel*, QList<QMetaObject::Connection>> m_modelConnections;
+    QMetaObject::Connection m_fieldConnection;
+    bool m_signalsConnected = false;
+    // Set once the changelog editor component is built in (it is created each time it opens).
+    bool m_changelogEditorAvailable = false;
+};
+
+} // namespace kyt
