@@ -10,6 +10,8 @@
 #include "splash.h"
 
 #include "htmlview.h"
+#include "main.h"
+#include "mainwindow.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -539,6 +541,35 @@ private slots:
         QTest::keyClick(sel, Qt::Key_Escape);
         QVERIFY(!sel->isVisible());
         sel->viewer()->close();
+    }
+
+    // The main window's action opens the depot manager of the main window controller, which
+    // loads through the controller's own jobs.
+    void fromMainWindow() {
+        QStringList shown;
+        MainWindowController::setBoxAnswerer([&shown](const QString& text, MsgEnum, const QString&) {
+            shown << text;
+            return MsgAnswer::none();
+        });
+        BaseController::productsondepotslist.reset();
+        m_env.cfg().set_depotcache(QMap<QString, QString>());
+        {
+            MainWindowController main{CommandLineArgs()};
+            QVERIFY(main.depotmanager);
+            QVERIFY(main.ui()->actionDepotManager->isEnabled());
+            main.ui()->actionDepotManager->trigger();
+            DepotManagerDialog* window = main.depotmanager->dialog();
+            QTRY_VERIFY(window->isVisible());
+            QCOMPARE(window->parentWidget(), main.mainWindow());
+            QCOMPARE(window->cmbDepotLeft->count(), 3);
+            QVERIFY(shown.contains(
+                QStringLiteral("Getting vesk products on depots list: Action completed successfully!")));
+            QVERIFY(!main.startup()->isVisible());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+            QVERIFY(main.startup()->isVisible());
+        }
+        MainWindowController::setBoxAnswerer({});
     }
 
     void refreshAndClose() {
