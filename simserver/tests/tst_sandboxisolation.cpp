@@ -176,6 +176,7 @@ private slots:
     void killedSandboxIsCleanedByNextUp();
     void twoSandboxesDoNotCollide();
     void networkNamespace();
+    void sharedPaths();
 };
 
 void TestSandboxIsolation::downLeavesMachineAsBefore() {
@@ -393,6 +394,50 @@ void TestSandboxIsolation::networkNamespace() {
     QVERIFY(p.waitForFinished());
     QVERIFY2(!p.readAllStandardOutput().contains(hostInterface.toUtf8()), "the veth pair outlived down");
     QVERIFY(sandboxProcesses(runId).isEmpty());
+}
+
+void TestSandboxIsolation::sharedPaths() {
+    // A build tree below /tmp and one below /root (where a clone usually lies): inside they
+    // stay at their paths, read-only, usable by the sandbox user; the sandbox's own /tmp and
+    // /root stay its own.
+    QTemporaryDir underTmp(QDir::tempPath() + QStringLiteral("/vesk-share-XXXXXX"));
+    QTemporaryDir underRoot(QStringLiteral("/root/vesk-share-XXXXXX"));
+    QVERIFY(underTmp.isValid() && underRoot.isValid());
+    for (const QTemporaryDir* d : {&underTmp, &underRoot}) {
+        QVERIFY(QFile::setPermissions(d->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::ExeOther));
+        QFile prog(d->filePath(QStringLiteral("prog")));
+        QVERIFY(prog.open(QIODevice::WriteOnly));
+        prog.write("#!/bin/sh\necho ran\n");
+        prog.close();
+        QVERIFY(
+            prog.setPermissions(prog.permissions() | QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther));
+    }
+    QTemporaryDir hostOnly(QDir::tempPath() + QStringLiteral("/vesk-host-XXXXXX"));
+    SandboxFixture::Options options;
+    options.sharedPaths = QStringList{underTmp.path(), underRoot.path()};
+    SandboxFixture sb(options);
+    QString error;
+    QVERIFY2(sb.start(&error), qPrintable(error));
+    for (const QTemporaryDir* d : {&underTmp, &underRoot}) {
+        const SandboxRun ran = sb.shell(
+            QLatin1Char('\'') + d->filePath(QStringLiteral("prog")) + QLatin1Char('\''), QByteArray(), true);
+        QVERIFY2(ran.ok() && ran.outText() == QStringLiteral("ran\n"), ran.err.constData());
+        QVERIFY(!sb.shell(QStringLiteral("touch '%1/new'").arg(d->path())).ok()); // read-only, for root too
+    }
+    QVERIFY(!QFileInfo::exists(underTmp.filePath(QStringLiteral("new"))));
+    QVERIFY(!sb.shell(QStringLiteral("ls /root"), QByteArray(), true).ok()); // traversable, not readable
+    QVERIFY(!sb.shell(QStringLiteral("test -e '%1'").arg(hostOnly.path())).ok());
+    sb.stop();
+
+    // What would cover the sandbox's own folders or server paths is refused.
+    for (const QString& share :
+         {QStringLiteral("/tmp"), QStringLiteral("/root"), QStringLiteral("/etc/ssh")}) {
+        QTemporaryDir dir;
+        const SandboxRun r = runScript({QStringLiteral("up"), QStringLiteral("--dir"), dir.path(),
+                                        QStringLiteral("--quiet"), QStringLiteral("--share"), share});
+        QVERIFY2(r.exitCode != 0 && r.errText().contains(QStringLiteral("--share")), r.err.constData());
+    }
 }
 
 SIM_SANDBOX_TEST_MAIN(TestSandboxIsolation)

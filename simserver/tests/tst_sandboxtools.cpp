@@ -146,6 +146,7 @@ private slots:
     void admin_errors();
     void setRights_sudo();
     void setRights_rootLogin();
+    void unknownOptions_refused();
     void passwordLogin();
     void shutdown_standIn();
     void updater();
@@ -271,6 +272,10 @@ void TestSandboxTools::build_install_list_uninstall() {
     SandboxRun r = ssh(inDir(dir, shellForm(KYT_BUILD41)));
     CHECK_CLEAN(r);
     QVERIFY(progressValues(r.outText()).contains(100.0));
+    // One line per file on standard error, as the real tool logs them.
+    QVERIFY2(r.errText().contains(QLatin1String("INFO: Adding file 'CLIENT_DATA/setup.veskscript'")),
+             qPrintable(describe(r)));
+    QVERIFY(!r.outText().contains(QLatin1String("INFO: Adding file")));
     const QString file = QStringLiteral("kyt-demo_1.0-1.vesk");
     QVERIFY(QFileInfo::exists(m_sb.hostPath(dir + QLatin1Char('/') + file)));
     QVERIFY2(!QFileInfo::exists(m_sb.hostPath(dir + QLatin1Char('/') + file + QStringLiteral(".md5"))),
@@ -686,9 +691,15 @@ void TestSandboxTools::setRights_sudo() {
     QCOMPARE(calls.at(0).toObject().value(QStringLiteral("args")).toArray(), QJsonArray{path});
     QVERIFY(!QString::fromUtf8(QJsonDocument(m_sb.calls()).toJson()).contains(m_sb.password()));
 
-    // Wrong password: nothing runs.
+    // Wrong password: nothing runs; sudo's own texts.
     r = ssh(shellForm(text), "wrong\n");
     QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.errText().contains(QLatin1String("Sorry, try again.")), qPrintable(describe(r)));
+    QVERIFY2(r.errText().contains(QLatin1String("sudo: 1 incorrect password attempt")),
+             qPrintable(describe(r)));
+    // The command runs as root.
+    r = ssh(shellForm(QStringLiteral("sudo -S id -u")), m_sb.password().toUtf8() + '\n');
+    QCOMPARE(r.outText(), QStringLiteral("0\n"));
     QCOMPARE(m_sb.calls(QStringLiteral("vesk-set-rights")).size(), 1);
     // sudo "False" on a server that wants a password: sudo fails.
     r = ssh(shellForm(QStringLiteral("sudo ") + KYT_SETRIGHTS_SUDO + QLatin1Char(' ') + shellQuote(path)));
@@ -703,6 +714,28 @@ void TestSandboxTools::setRights_sudo() {
     r = ssh(shellForm(KYT_SETRIGHTS_SUDO + QStringLiteral(" /etc")));
     QVERIFY(r.exitCode != 0);
     QVERIFY(!scanRun(r).isEmpty());
+}
+
+// Like the real tools: an option they do not know is an error, and nothing is done.
+void TestSandboxTools::unknownOptions_refused() {
+    const QStringList commands{
+        QStringLiteral("vesk-package-manager -v --frobnicate -i x.vesk"),
+        QStringLiteral("vesk-package-manager -v -Z x.vesk"),
+        QStringLiteral("cd /var/lib/vesk/workbench/kyt-demo && vesk-makepackage -v --bogus"),
+        QStringLiteral("vesk-admin -z -d method host_getHashes"),
+        QStringLiteral("vesk-set-rights --bogus /var/lib/vesk/workbench"),
+        QStringLiteral("vesk-package-updater --bogus update"),
+        QStringLiteral("/var/lib/vesk/depot/vesk-client-agent/vesk-deploy-client-agent -u a -p b -Q pc-001"),
+        QStringLiteral("winexe --bogus //pc-001 'cmd /c dir'"),
+        QStringLiteral("shutdown --bogus now"),
+        QStringLiteral("sudo -Z true"),
+    };
+    for (const QString& c : commands) {
+        const SandboxRun r = ssh(c);
+        QVERIFY2(r.exitCode != 0, qPrintable(c + QLatin1Char('\n') + describe(r)));
+        QVERIFY2(!r.err.isEmpty(), qPrintable(c + QLatin1Char('\n') + describe(r)));
+    }
+    QVERIFY(m_sb.calls(QStringLiteral("vesk-set-rights:result")).isEmpty());
 }
 
 void TestSandboxTools::setRights_rootLogin() {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +80,17 @@ int dispatch(const QString& tool, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The sandbox installs the sudo stand-in set-uid root; under any other name the
+    // privileges are dropped first.
+    if (::geteuid() != ::getuid()) {
+        const char* slash = std::strrchr(argv[0], '/');
+        if (std::strcmp(slash ? slash + 1 : argv[0], "sudo") != 0) {
+            if (::setresgid(::getgid(), ::getgid(), ::getgid()) != 0 ||
+                ::setresuid(::getuid(), ::getuid(), ::getuid()) != 0)
+                return 126;
+        }
+        QCoreApplication::setSetuidAllowed(true);
+    }
     QCoreApplication app(argc, argv);
     QString tool = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     if (toolNames().contains(tool))

@@ -4,6 +4,7 @@
 #include "tools.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -450,7 +451,9 @@ int runPackageManager(const QStringList& args, const Fault& fault) {
                 return usage(QStringLiteral("only one of -i, -r, -u, -x may be given"));
             continue;
         }
-        if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.startsWith(QLatin1String("--"))) {
+        if (a.startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             for (int k = 1; k < a.size(); ++k) {
                 const char c = a.at(k).toLatin1();
                 bool ok = true;
@@ -545,6 +548,14 @@ int runMakePackage(const QString& tool, const QStringList& args, const Fault& fa
     progress(0, fault, QStringLiteral("collecting files"));
     progress(30, fault, QStringLiteral("VESK"));
     progress(60, fault, QStringLiteral("CLIENT_DATA"));
+    // Like the real tool's log: one line per file on standard error.
+    for (const QString& part :
+         {QStringLiteral("VESK"), QStringLiteral("CLIENT_DATA"), QStringLiteral("SERVER_DATA")}) {
+        QDirIterator it(folder + QLatin1Char('/') + part, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            err(QStringLiteral("INFO: Adding file '%1'").arg(QDir(folder).relativeFilePath(it.next())));
+    }
     const QString target = folder + QLatin1Char('/') + control.packageFileName();
     QFile::remove(target);
     if (!createArchive(folder, target, &why)) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,9 +115,14 @@ int runSetRights(const QString& tool, const QStringList& args, const Fault&) {
         return setRights(tool, args.at(1));
     }
     QStringList paths;
-    for (const QString& a : args)
+    for (const QString& a : args) {
         if (!a.startsWith(QLatin1Char('-')))
             paths << a;
+        else if (a != QLatin1String("-v") && a != QLatin1String("--verbose")) {
+            err(QStringLiteral("ERROR: vesk-set-rights: unknown option '%1'").arg(a));
+            return 2;
+        }
+    }
     if (paths.size() != 1) {
         err(QStringLiteral("ERROR: usage: vesk-set-rights PATH"));
         return 2;
@@ -125,6 +131,15 @@ int runSetRights(const QString& tool, const QStringList& args, const Fault&) {
 }
 
 int runUpdater(const QString& tool, const QStringList& args, const Fault& fault) {
+    for (const QString& a : args) {
+        const bool known = a == QLatin1String("-v") || a == QLatin1String("-vv") ||
+                           (tool == QLatin1String("vesk-package-updater") &&
+                            (a == QLatin1String("update") || a == QLatin1String("list")));
+        if (!known) {
+            err(QStringLiteral("ERROR: %1: unknown option or command '%2'").arg(tool, a));
+            return 2;
+        }
+    }
     if (tool == QLatin1String("vesk-package-updater") && !args.contains(QLatin1String("update")) &&
         !args.contains(QLatin1String("list"))) {
         err(QStringLiteral("ERROR: usage: vesk-package-updater [-v] update|list"));
@@ -165,9 +180,16 @@ int runDeployClientAgent(const QStringList& args, const Fault&) {
             else
                 password = args.at(i + 1);
             ++i;
-        } else if (a.startsWith(QLatin1Char('-')))
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            static const QStringList known{QStringLiteral("-c"), QStringLiteral("-x"), QStringLiteral("-S"),
+                                           QStringLiteral("-v"), QStringLiteral("-o"), QStringLiteral("-r"),
+                                           QStringLiteral("-s")};
+            if (!known.contains(a)) {
+                err(QStringLiteral("ERROR: vesk-deploy-client-agent: unknown option '%1'").arg(a));
+                return 2;
+            }
             flags << a;
-        else
+        } else
             hosts << a;
     }
     if (user.isEmpty() || hosts.isEmpty()) {
@@ -247,6 +269,12 @@ int runWinexe(const QStringList& args, const Fault&) {
             ++i;
             continue;
         }
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("--debug-stderr") &&
+            a != QLatin1String("--system") && a != QLatin1String("--uninstall") &&
+            a != QLatin1String("--reinstall")) {
+            err(QStringLiteral("winexe: unknown option '%1'").arg(a));
+            return 1;
+        }
         if (a.startsWith(QLatin1String("//")))
             host = a.mid(2);
         else if (!a.startsWith(QLatin1Char('-')))
@@ -264,9 +292,19 @@ int runWinexe(const QStringList& args, const Fault&) {
     return 0;
 }
 
-int runShutdown(const QString& tool, const QStringList&, const Fault&) {
+int runShutdown(const QString& tool, const QStringList& args, const Fault&) {
     // Recorded by main(); nothing is ever done to the machine.
-    Q_UNUSED(tool)
+    static const QStringList known{QStringLiteral("-r"),         QStringLiteral("-h"),
+                                   QStringLiteral("-H"),         QStringLiteral("-P"),
+                                   QStringLiteral("-k"),         QStringLiteral("-c"),
+                                   QStringLiteral("--reboot"),   QStringLiteral("--halt"),
+                                   QStringLiteral("--poweroff"), QStringLiteral("--no-wall")};
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1Char('-')) && !known.contains(a)) {
+            err(QStringLiteral("%1: unrecognized option '%2'").arg(tool, a));
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -291,6 +329,13 @@ int runSudo(int argc, char** argv, const Fault&) {
                 readStdin = true;
             else if (*c == 'n')
                 nonInteractive = true;
+            else if (!std::strchr("EHk", *c)) {
+                err(QStringLiteral("sudo: invalid option -- '%1'").arg(QLatin1Char(*c)));
+                err(QStringLiteral(
+                    "usage: sudo [-S] [-n] [-E] [-H] [-k] [-u user] [-g group] [-p prompt] command "
+                    "[args...]"));
+                return 1;
+            }
         }
     }
     if (i >= argc) {
@@ -313,22 +358,41 @@ int runSudo(int argc, char** argv, const Fault&) {
             err(QStringLiteral("sudo: a password is required"));
             return 1;
         }
-        // Like sudo -S: prompt on standard error, one line of standard input.
-        err(QStringLiteral("[sudo] password for %1: ").arg(user));
-        QByteArray line;
-        char ch;
-        while (::read(0, &ch, 1) == 1 && ch != '\n')
-            line += ch;
-        if (line.endsWith('\r'))
-            line.chop(1);
+        // Like sudo -S: the prompt on standard error (no line feed), one line of standard
+        // input per attempt, three attempts; sudo's own texts and exit status.
         const QByteArray salt = sudoCfg.value(QStringLiteral("salt")).toString().toUtf8();
         const QByteArray want = sudoCfg.value(QStringLiteral("sha256")).toString().toLatin1();
-        const QByteArray got = QCryptographicHash::hash(salt + line, QCryptographicHash::Sha256).toHex();
-        passwordOk = !want.isEmpty() && got == want;
-        if (!passwordOk) {
-            err(QStringLiteral("Sorry, try again."));
-            err(QStringLiteral("sudo: 1 incorrect password attempt"));
+        int wrong = 0;
+        while (!passwordOk && wrong < 3) {
+            const QByteArray prompt = QStringLiteral("[sudo] password for %1: ").arg(user).toLocal8Bit();
+            if (::write(2, prompt.constData(), size_t(prompt.size())) < 0) {
+            }
+            QByteArray line;
+            char ch;
+            ssize_t n = 0;
+            while ((n = ::read(0, &ch, 1)) == 1 && ch != '\n')
+                line += ch;
+            if (n != 1 && line.isEmpty()) {
+                err(QString());
+                err(QStringLiteral("sudo: no password was provided"));
+                break;
+            }
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QByteArray got = QCryptographicHash::hash(salt + line, QCryptographicHash::Sha256).toHex();
+            passwordOk = !want.isEmpty() && got == want;
+            if (!passwordOk) {
+                ++wrong;
+                if (wrong < 3)
+                    err(QStringLiteral("Sorry, try again."));
+            } else {
+                err(QString());
+            }
         }
+        if (!passwordOk && wrong > 0)
+            err(QStringLiteral("sudo: %1 incorrect password attempt%2")
+                    .arg(wrong)
+                    .arg(wrong == 1 ? QString() : QStringLiteral("s")));
     }
     QStringList command;
     for (int k = i; k < argc; ++k)
@@ -338,7 +402,14 @@ int runSudo(int argc, char** argv, const Fault&) {
                            {QStringLiteral("passwordOk"), passwordOk}});
     if (!passwordOk)
         return 1;
-    // The stand-in runs the command as the same user.
+    // Installed set-uid root in the sandbox: the command runs as root, as with sudo.
+    // Without the set-uid bit it runs as the calling user.
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(0, 0, 0) != 0 || ::setresuid(0, 0, 0) != 0)) {
+        err(QStringLiteral("sudo: unable to change to root: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
     ::execvp(argv[i], argv + i);
     err(QStringLiteral("sudo: %1: command not found").arg(QString::fromLocal8Bit(argv[i])));
     return 1;

@@ -96,6 +96,12 @@ std::pair<std::optional<QString>, QString> Main::resolveLogging(const CommandLin
 }
 
 int Main::run(int& argc, char** argv) {
+    // The Qt run-time is checked before anything else.
+    const QString qtProblem = qt_version_problem(qt_runtime_version());
+    if (!qtProblem.isEmpty()) {
+        printTo(stdout, qtProblem + QLatin1Char('\n'));
+        return 1;
+    }
     // 1. Command line (help and usage errors end the process here).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -107,6 +113,19 @@ int Main::run(int& argc, char** argv) {
     if (m_args.nogui)
         m_gui = nullptr;
 
+    // 3. An unparsable settings file is a handled failure in every mode, --no-except too.
+    try {
+        loadSettings();
+    } catch (const ConfigParseError& e) {
+        printTo(stderr, QStringLiteral("Configuration file could not be parsed: ") + CONFIG_INI() +
+                            QStringLiteral("\n") + QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+        return 1;
+    } catch (...) {
+        if (m_args.noexcepthook)
+            throw;
+        reportFailure(std::current_exception());
+        return 1;
+    }
     if (m_args.noexcepthook) {
         startup(argc, argv);
         shutdown();
@@ -114,10 +133,6 @@ int Main::run(int& argc, char** argv) {
     }
     try {
         startup(argc, argv);
-    } catch (const ConfigParseError& e) {
-        printTo(stderr, QStringLiteral("Configuration file could not be parsed: ") + CONFIG_INI() +
-                            QStringLiteral("\n") + QString::fromUtf8(e.what()) + QLatin1Char('\n'));
-        return 1;
     } catch (...) {
         reportFailure(std::current_exception());
         return 1;
@@ -126,8 +141,8 @@ int Main::run(int& argc, char** argv) {
     return EXITCODE;
 }
 
-void Main::startup(int& argc, char** argv) {
-    // 3. Settings (messages of the store go to stderr as bare text until logging exists).
+void Main::loadSettings() {
+    // Messages of the store go to stderr as bare text until logging exists.
     Logger::clearDestinations();
     Logger::setBootstrapMode(!m_args.quiet);
     if (m_args.quiet)
@@ -137,6 +152,9 @@ void Main::startup(int& argc, char** argv) {
         Logger::clearDestinations();
         VeskProcessing::setProgressChannels(nullptr, nullptr); // quiet means nothing at all is printed
     }
+}
+
+void Main::startup(int& argc, char** argv) {
 
     // 5. Application object: a QCoreApplication in the console modes, so no display is needed.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);

@@ -47,6 +47,7 @@ public:
 
 private:
     int run(int& argc, char** argv);
+    void loadSettings();
     void startup(int& argc, char** argv);
     void shutdown();
     void reportFailure(const std::exception_ptr& failure);

@@ -1,9 +1,20 @@
 #include "main.h"
 
+#include "../gui/bundle.h"
+#include "../gui/deployagent.h"
+#include "../gui/depotmanager.h"
+#include "../gui/lockedproducts.h"
+#include "../gui/quickuninstall.h"
+#include "../gui/scheduler.h"
+#include "components/bundle.h"
+#include "components/deployagent.h"
+#include "components/lockedproducts.h"
+#include "components/quickuninstall.h"
+#include "components/scheduler.h"
+
 #include "changelog.h"
 #include "confighandler.h"
 #include "constants.h"
-#include "depotmanager.h"
 #include "errors.h"
 #include "mainwindow.h"
 #include "scriptscanner.h"
@@ -158,6 +169,11 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     //    then follows the pointer.
     m_startup = new StartupDialog(
         m_window, [this] { return _active_project; }, this);
+    quickuninstall = new QuickUninstallComponent(this);
+    scheduler = new SchedulerComponent(this);
+    deployagent = new DeployAgentComponent(this);
+    bundle = new BundleComponent(this);
+    lockedproducts = new LockedProductsComponent(this);
     depotmanager = new DepotManagerComponent(this);
     // 5.
     m_window->init_recent();
@@ -733,11 +749,31 @@ void MainWindowController::showSettings() {
     // (hide_/show_) while no project is open.
 }
 
-void MainWindowController::quickuninstall_dialog() {}
-void MainWindowController::lockedproducts_dialog() {}
-void MainWindowController::bundle_dialog() {}
-void MainWindowController::scheduler_dialog() {}
-void MainWindowController::deployagent_dialog() {}
+void MainWindowController::quickuninstall_dialog() {
+    if (quickuninstall)
+        quickuninstall->dialog()->show_();
+}
+
+void MainWindowController::lockedproducts_dialog() {
+    if (lockedproducts)
+        lockedproducts->dialog()->show_();
+}
+
+void MainWindowController::bundle_dialog() {
+    if (bundle)
+        bundle->dialog()->show_();
+}
+
+void MainWindowController::scheduler_dialog() {
+    if (scheduler)
+        scheduler->joblist_dialog()->show_();
+}
+
+void MainWindowController::deployagent_dialog() {
+    if (deployagent)
+        deployagent->dialog()->show_();
+}
+
 void MainWindowController::depotmanager_dialog() {
     if (depotmanager)
         depotmanager->dialog()->show_();

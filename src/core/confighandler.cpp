@@ -30,6 +30,14 @@ struct PasswordKey {
     const char* key;
 };
 constexpr PasswordKey PASSWORD_KEYS[] = {{"server", "pass"}, {"server", "rootpw"}, {"inet", "pass"}};
+
+// "section/key"
+QString settingKey(const QString& section, const QString& key) {
+    QString text = section;
+    text += QLatin1Char('/');
+    text += key;
+    return text;
+}
 } // namespace
 
 const QVector<ConfigHandler::Default>& ConfigHandler::defaults() {
@@ -249,11 +257,11 @@ ConfigHandler::ConfigHandler(const QString& path)
     } else {
         logger().error(QStringLiteral("Configuration file could not be loaded."));
     }
-    addMissingDefaults();
+    const QSet<QString> fromDefaults = addMissingDefaults();
 
     const QString readVersion = prg_version();
     if (compareVersions(readVersion, QStringLiteral("8.0.0")) < 0)
-        convertOldFormat();
+        convertOldFormat(fromDefaults);
     if (compareVersions(readVersion, QStringLiteral("8.2.5")) < 0)
         convertTo825();
     if (compareVersions(prg_version(), PROGRAM_VERSION) < 0) {
@@ -280,10 +288,15 @@ void ConfigHandler::resetShared() {
     shared() = nullptr;
 }
 
-void ConfigHandler::addMissingDefaults() {
-    for (const Default& d : defaults())
-        if (!hasKey(d.section, d.key))
+QSet<QString> ConfigHandler::addMissingDefaults() {
+    QSet<QString> added;
+    for (const Default& d : defaults()) {
+        if (!hasKey(d.section, d.key)) {
             setValue(d.section, d.key, d.value);
+            added.insert(settingKey(d.section, d.key));
+        }
+    }
+    return added;
 }
 
 int ConfigHandler::compareVersions(const QString& a, const QString& b) {
@@ -317,15 +330,22 @@ int ConfigHandler::compareVersions(const QString& a, const QString& b) {
     return pa.size() < pb.size() ? -1 : (pa.size() > pb.size() ? 1 : 0);
 }
 
-void ConfigHandler::convertOldFormat() {
+void ConfigHandler::convertOldFormat(const QSet<QString>& fromDefaults) {
     logger().debug(QStringLiteral("Convert old config.ini format..."));
-    const auto zeroIsFalse = [this](const QString& section, const QString& key) {
-        setValue(section, key, value(section, key) == QLatin1String("0") ? F : T);
+    // Only values read from the file are in the old form; a key added from the defaults
+    // already holds its new-form default and keeps it.
+    const auto stored = [&fromDefaults](const QString& section, const QString& key) {
+        return !fromDefaults.contains(settingKey(section, key));
+    };
+    const auto zeroIsFalse = [this, &stored](const QString& section, const QString& key) {
+        if (stored(section, key))
+            setValue(section, key, value(section, key) == QLatin1String("0") ? F : T);
     };
     const QString s = QStringLiteral("server"), p = QStringLiteral("package"), t = QStringLiteral("tools"),
                   m = QStringLiteral("messages"), i = QStringLiteral("inet");
 
-    set_usenetdrive(usenetdrive() == QLatin1String("4") ? F : T);
+    if (stored(s, QStringLiteral("usenetdrive")))
+        set_usenetdrive(usenetdrive() == QLatin1String("4") ? F : T);
     for (const char* key : {"age", "sudo", "usekeyfile"})
         zeroIsFalse(s, QString::fromUtf8(key));
     for (const char* key : {"showplink", "reloadforat", "usedepotfuncs"})
@@ -347,7 +367,8 @@ void ConfigHandler::convertOldFormat() {
         zeroIsFalse(t, QString::fromUtf8(key));
     for (const char* key : {"noerror", "nowarning", "noinfo", "noatwarn"})
         zeroIsFalse(m, QString::fromUtf8(key));
-    set_language(language() == QLatin1String("Deutsch") ? QStringLiteral("de") : QStringLiteral("en"));
+    if (stored(QStringLiteral("language"), QStringLiteral("lang")))
+        set_language(language() == QLatin1String("Deutsch") ? QStringLiteral("de") : QStringLiteral("en"));
     for (const char* key : {"useproxy", "chkupdstartup"})
         zeroIsFalse(i, QString::fromUtf8(key));
     for (const char* key : {"rec0", "rec1", "rec2", "rec3", "rec4"})

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -157,8 +158,10 @@ public:
     static const QVector<Default>& defaults();
 
 private:
-    void addMissingDefaults();
-    void convertOldFormat();
+    // Adds the missing keys with their defaults; returns them as "section/key".
+    QSet<QString> addMissingDefaults();
+    // fromDefaults: the keys that were not in the file (they keep their defaults).
+    void convertOldFormat(const QSet<QString>& fromDefaults);
     void convertTo825();
     static QString stripTrailingSeparator(const QString& v);
 

@@ -13,6 +13,34 @@ int EXITCODE = RET_OK;
 QString KYT_PROD_UPDATER = KYT_PROD_UPDATER_40;
 QString KYT_GETPRODUPD_PID = KYT_GETPRODUPD40_PID;
 
+namespace {
+std::function<QString()>& qtVersionSource() {
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+QString qt_runtime_version() {
+    return qtVersionSource() ? qtVersionSource()() : QString::fromLatin1(qVersion());
+}
+
+void set_qt_runtime_version(std::function<QString()> source) {
+    qtVersionSource() = std::move(source);
+}
+
+QString qt_version_problem(const QString& version) {
+    const QStringList parts = version.split(QLatin1Char('.'));
+    const int major = parts.value(0).toInt();
+    const int minor = parts.value(1).toInt();
+    if (major > QT_MIN_MAJOR || (major == QT_MIN_MAJOR && minor >= QT_MIN_MINOR))
+        return {};
+    return QStringLiteral("%1 needs a Qt run-time of version %2.%3 or newer.\nCurrent Qt version: %4")
+        .arg(DISPLAY_NAME)
+        .arg(QT_MIN_MAJOR)
+        .arg(QT_MIN_MINOR)
+        .arg(version);
+}
+
 QString CONFIG_PATH() {
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(
@@ -45,7 +73,8 @@ QString TMP_PATH() {
 #ifdef Q_OS_WIN
     return WIN_TMP_PATH();
 #else
-    return UNIX_TMP_PATH;
+    // The system's temporary folder: $TMPDIR when set, else /tmp (UNIX_TMP_PATH).
+    return QDir::tempPath();
 #endif
 }
 

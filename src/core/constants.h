@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kyt {
@@ -17,6 +18,14 @@ inline const QString DISPLAY_NAME = QStringLiteral("vesk Crateforge");
 inline const QString UPDATER_URL =
     QStringLiteral("https://updates.crateforge.vesk.example/veskcrateforge/veskCrateforge");
 inline const QString SUPPORT_FORUM_URL = QStringLiteral("https://forum.crateforge.vesk.example/");
+// The oldest Qt run-time the program runs on (checked first thing at start-up).
+inline const int QT_MIN_MAJOR = 5;
+inline const int QT_MIN_MINOR = 6;
+// Version of the Qt run-time in use: qVersion(), or what a test put in its place.
+QString qt_runtime_version();
+void set_qt_runtime_version(std::function<QString()> source); // empty: qVersion() again
+// The two lines start-up prints for a run-time older than the minimum; empty when it is fine.
+QString qt_version_problem(const QString& version);
 
 // Folder of the settings file: ~/.veskCrateforge (APPDATA\veskCrateforge on Windows).
 QString CONFIG_PATH();
@@ -34,8 +43,10 @@ extern QString DEV_BASE;
 inline const QString REPO_PATH = QStringLiteral("/var/lib/vesk/repository");
 inline const QString DEPOTSHARE_BASE = QStringLiteral("vesk_depot");
 QString WIN_TMP_PATH();
+// The server's temporary folder (and this machine's when TMPDIR is not set).
 inline const QString UNIX_TMP_PATH = QStringLiteral("/tmp");
-// Folder in which relative log file names and failure reports are placed.
+// Folder in which relative log file names and failure reports are placed: the system's
+// temporary folder (Qt's notion of it; on Linux and macOS $TMPDIR, else /tmp).
 QString TMP_PATH();
 QString HLP_FILE();
 inline const QString HLP_PREFIX = QStringLiteral("qthelp://org.sphinx.veskcrateforge.8.0/doc/");

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include <cstdio>
@@ -75,10 +76,27 @@ QString formatRecord(const LogRecord& r, LogLayout layout) {
     return line;
 }
 
+namespace {
+std::atomic<std::FILE*>& stderrTarget() {
+    static std::atomic<std::FILE*> target{nullptr};
+    return target;
+}
+} // namespace
+
+void StderrDestination::setStream(std::FILE* stream) {
+    stderrTarget().store(stream);
+}
+
+std::FILE* StderrDestination::stream() {
+    std::FILE* target = stderrTarget().load();
+    return target ? target : stderr;
+}
+
 void StderrDestination::emitRecord(const LogRecord& record) {
     const QByteArray bytes = formatRecord(record, layout()).toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::FILE* target = stream();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), target);
+    std::fflush(target);
 }
 
 FileDestination::FileDestination(const QString& path, int threshold, LogLayout layout)

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,11 @@ class StderrDestination : public LogDestination {
 public:
     using LogDestination::LogDestination;
     void emitRecord(const LogRecord& record) override;
+
+    // Whoever redirects the process's standard error hands the former target here, so that
+    // records keep going where the error stream went before; null: back to stderr.
+    static void setStream(std::FILE* stream);
+    static std::FILE* stream();
 };
 
 // A log file opened for appending.

@@ -368,6 +368,8 @@ bool HelpDialog::eventFilter(QObject* watched, QEvent* event) {
 void HelpDialog::retranslate() {
     m_ui->setWindowTitle(QCoreApplication::translate("HelpViewer", "HelpViewer"));
     m_reset->setText(QCoreApplication::translate("HelpViewer", "Reset"));
+    m_reset->setToolTip(
+        QCoreApplication::translate("HelpViewer", "Hide the search results and show the index again"));
 }
 
 void HelpDialog::searchFinished(int hits) {

@@ -4,11 +4,25 @@
 
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTextCodec>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace kyt {
 
@@ -26,13 +40,101 @@ bool onWidgetThread(const QObject* widget) {
     return widget && widget->thread() == QThread::currentThread();
 }
 
-void scrollToLastLine(QTextEdit* widget) {
+enum class Colour { Keep, Normal, Set };
+
+// Appends text at the end of the pane through a cursor of its own: the user's cursor and
+// selection stay as they are (inserting at the user's cursor would replace a selected word
+// and split its line).
+void appendAtEnd(QTextEdit* widget, const QString& text, Colour colour, const QColor& color = QColor()) {
+    QTextCursor end(widget->document());
+    end.movePosition(QTextCursor::End);
+    if (colour != Colour::Keep) {
+        QTextCharFormat format = end.charFormat();
+        if (colour == Colour::Set)
+            format.setForeground(color);
+        else
+            format.clearForeground(); // the pane's own text colour
+        end.setCharFormat(format);
+    }
+    end.insertText(text);
+}
+
+// The user's cursor follows the new text unless the user has selected something; then the
+// selection stays, and the view follows only if it was showing the end already.
+void followEnd(QTextEdit* widget, bool startOfLine, bool wasAtBottom) {
     QTextCursor cursor = widget->textCursor();
+    if (cursor.hasSelection()) {
+        if (wasAtBottom)
+            widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
+        return;
+    }
     cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfLine);
+    if (startOfLine)
+        cursor.movePosition(QTextCursor::StartOfLine);
     widget->setTextCursor(cursor);
     widget->ensureCursorVisible();
 }
+
+bool atBottom(const QTextEdit* widget) {
+    const QScrollBar* bar = widget->verticalScrollBar();
+    return !bar || bar->value() >= bar->maximum();
+}
+
+// Number of bytes at the end that start a UTF-8 sequence which is not complete yet.
+int incompleteUtf8Tail(const QByteArray& bytes) {
+    const int size = bytes.size();
+    for (int back = 1; back <= 3 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(bytes.at(size - back));
+        if ((c & 0xC0) == 0x80)
+            continue; // continuation byte: look further back for the lead byte
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// Decodes UTF-8 line by line; lines that cannot be decoded are left out of both results.
+void decodeLines(const QByteArray& bytes, QString& text, QByteArray& valid) {
+    const QTextCodec* utf8 = QTextCodec::codecForMib(106);
+    int start = 0;
+    while (start < bytes.size()) {
+        int end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        QTextCodec::ConverterState state;
+        const QString line = utf8->toUnicode(bytes.constData() + start, end - start, &state);
+        if (state.invalidChars == 0 && state.remainingChars == 0) {
+            text += line;
+            valid.append(bytes.constData() + start, end - start);
+        }
+        start = end;
+    }
+}
+
+#ifdef Q_OS_WIN
+int sysDup(int fd) {
+    return _dup(fd);
+}
+int sysDup2(int from, int to) {
+    return _dup2(from, to);
+}
+int sysClose(int fd) {
+    return _close(fd);
+}
+#else
+int sysDup(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+int sysDup2(int from, int to) {
+    int result;
+    do
+        result = ::dup2(from, to);
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+int sysClose(int fd) {
+    return ::close(fd);
+}
+#endif
 } // namespace
 
 // ---- LogStreamHandler ----------------------------------------------------------------------
@@ -65,13 +167,18 @@ void LogStreamHandler::emitRecord(const LogRecord& record) {
 void LogStreamHandler::write(const LogRecord& record) {
     // Recursive: a Qt message raised while writing comes back here through the message handler.
     QMutexLocker lock(&m_lock);
+    const bool wasAtBottom = atBottom(m_widget);
+    Colour colour = Colour::Keep; // without a colour of its own a record continues in the pane's current one
+    QColor color;
     if (m_colorize) {
-        const auto color = m_colors.constFind(record.levelName());
-        if (color != m_colors.constEnd())
-            m_widget->setTextColor(*color);
+        const auto found = m_colors.constFind(record.levelName());
+        if (found != m_colors.constEnd()) {
+            colour = Colour::Set;
+            color = *found;
+        }
     }
-    m_widget->insertPlainText(formatRecord(record, layout()) + QLatin1Char('\n'));
-    scrollToLastLine(m_widget);
+    appendAtEnd(m_widget, formatRecord(record, layout()) + QLatin1Char('\n'), colour, color);
+    followEnd(m_widget, true, wasAtBottom);
 }
 
 // ---- LogOutput -----------------------------------------------------------------------------
@@ -91,7 +198,147 @@ void LogOutput::redirect(std::ostream& stream) {
     m_redirected = &stream;
 }
 
+bool LogOutput::redirect(std::FILE* stream) {
+    restore();
+    if (!stream)
+        return false;
+    std::fflush(stream);
+#ifdef Q_OS_WIN
+    // A program without a console has streams that lead nowhere: give them a descriptor.
+    if (_fileno(stream) < 0 && !std::freopen("NUL", "w", stream))
+        return false;
+    const int fd = _fileno(stream);
+    int fds[2];
+    if (fd < 0 || _pipe(fds, 65536, _O_BINARY | _O_NOINHERIT) != 0)
+        return false;
+#else
+    const int fd = ::fileno(stream);
+    int fds[2];
+    if (fd < 0 || ::pipe(fds) != 0)
+        return false;
+    if (::pipe(m_wakeFds) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    for (int end : {fds[0], m_wakeFds[0], m_wakeFds[1]})
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC); // only the copy on fd is inherited
+#endif
+    // Where the descriptor led so far (nothing when it was closed) becomes the echo.
+    const int saved = sysDup(fd);
+    if (saved >= 0) {
+#ifdef Q_OS_WIN
+        m_echoFile = _fdopen(saved, "wb");
+#else
+        m_echoFile = ::fdopen(saved, "w");
+#endif
+        if (!m_echoFile)
+            sysClose(saved);
+    }
+    if (sysDup2(fds[1], fd) < 0) {
+        sysClose(fds[0]);
+        sysClose(fds[1]);
+        if (m_echoFile)
+            std::fclose(m_echoFile);
+        m_echoFile = nullptr;
+#ifndef Q_OS_WIN
+        ::close(m_wakeFds[0]);
+        ::close(m_wakeFds[1]);
+        m_wakeFds[0] = m_wakeFds[1] = -1;
+#endif
+        return false;
+    }
+    sysClose(fds[1]);
+    m_stream = stream;
+    m_fd = fd;
+    m_readFd = fds[0];
+    // Text reaches the pane as it is written, not when a buffer happens to fill up (a pipe
+    // would make stdout fully buffered).
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    m_reader.reset(QThread::create([this] { readPipe(); }));
+    m_reader->setObjectName(QStringLiteral("kyt-output-reader"));
+    m_reader->start();
+    return true;
+}
+
+void LogOutput::readPipe() {
+    char buffer[4096];
+#ifdef Q_OS_WIN
+    for (;;) {
+        const int n = _read(m_readFd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        append(buffer, n);
+    }
+#else
+    bool stopping = false;
+    for (;;) {
+        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
+        if (n > 0) {
+            append(buffer, n);
+            continue;
+        }
+        if (n == 0)
+            break; // every writer is gone
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
+        if (stopping)
+            break; // restored and drained: what is still to come belongs to the old target
+        pollfd fds[2] = {{m_readFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        // Data first, so that nothing written before the restore is lost.
+        if (fds[1].revents != 0)
+            stopping = true;
+    }
+#endif
+    drain();
+}
+
+void LogOutput::restoreDescriptor() {
+    if (!m_stream)
+        return;
+    std::fflush(m_stream);
+    if (m_echoFile) {
+        std::fflush(m_echoFile);
+        sysDup2(
+#ifdef Q_OS_WIN
+            _fileno(m_echoFile),
+#else
+            ::fileno(m_echoFile),
+#endif
+            m_fd);
+    } else {
+        // The descriptor led nowhere before: close the pipe's write end.
+        sysClose(m_fd);
+    }
+#ifndef Q_OS_WIN
+    const char stop = 's';
+    while (::write(m_wakeFds[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+#endif
+    m_reader->wait();
+    m_reader.reset();
+    sysClose(m_readFd);
+#ifndef Q_OS_WIN
+    ::close(m_wakeFds[0]);
+    ::close(m_wakeFds[1]);
+    m_wakeFds[0] = m_wakeFds[1] = -1;
+#endif
+    if (m_echoFile)
+        std::fclose(m_echoFile);
+    m_echoFile = nullptr;
+    m_readFd = -1;
+    m_fd = -1;
+    m_stream = nullptr;
+}
+
 void LogOutput::restore() {
+    restoreDescriptor();
     if (!m_redirected)
         return;
     sync();
@@ -101,18 +348,16 @@ void LogOutput::restore() {
 }
 
 void LogOutput::insert(const QString& text) {
-    if (!m_widget)
+    if (!m_widget || text.isEmpty())
         return;
     // Every piece sets its colour: the format at the end of the pane is that of the previous
     // piece, which may be the error stream's red.
-    const auto doInsert = [widget = m_widget, color = m_color.value_or(m_normalColor), text] {
+    const auto doInsert = [widget = m_widget, color = m_color, text] {
         if (!widget)
             return;
-        QTextCursor cursor = widget->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        widget->setTextCursor(cursor);
-        widget->setTextColor(color);
-        widget->insertPlainText(text);
+        const bool wasAtBottom = atBottom(widget);
+        appendAtEnd(widget, text, color ? Colour::Set : Colour::Normal, color.value_or(QColor()));
+        followEnd(widget, false, wasAtBottom);
     };
     if (onWidgetThread(m_widget))
         doInsert();
@@ -121,7 +366,12 @@ void LogOutput::insert(const QString& text) {
 }
 
 void LogOutput::echoBytes(const QByteArray& bytes) {
-    if (m_echo && !bytes.isEmpty()) {
+    if (bytes.isEmpty())
+        return;
+    if (m_echoFile) {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_echoFile);
+        std::fflush(m_echoFile);
+    } else if (m_echo) {
         m_echo->sputn(bytes.constData(), bytes.size());
         m_echo->pubsync();
     }
@@ -134,32 +384,24 @@ void LogOutput::write(const QString& text) {
 }
 
 void LogOutput::write(const QByteArray& bytes) {
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return;
+    QString text;
+    QByteArray valid;
+    decodeLines(bytes, text, valid);
     QMutexLocker lock(&m_mutex);
     insert(text);
-    echoBytes(bytes);
+    echoBytes(valid);
 }
 
-namespace {
-// Number of bytes at the end that start a UTF-8 sequence which is not complete yet.
-int incompleteUtf8Tail(const QByteArray& bytes) {
-    const int size = bytes.size();
-    for (int back = 1; back <= 3 && back <= size; ++back) {
-        const auto c = static_cast<unsigned char>(bytes.at(size - back));
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation byte: look further back for the lead byte
-        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        return length > back ? back : 0;
+void LogOutput::append(const char* data, qsizetype size) {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending.append(data, static_cast<int>(size));
     }
-    return 0;
+    drain();
 }
-} // namespace
 
-// Bytes from the C++ stream are collected up to a line end or a flush; a character split over
-// two writes waits for its remaining bytes.
+// Bytes are collected up to a line end or a flush (from the C++ stream) or as they come (from
+// the pipe); a character split over two writes waits for its remaining bytes.
 void LogOutput::drain() {
     QByteArray chunk;
     {
@@ -242,8 +484,7 @@ LogDialog::LogDialog(QWidget* parent, QObject* startup, const QString& levelName
 
 LogDialog::~LogDialog() {
     // The destinations may outlive the window in the logger: they hold guarded pointers.
-    m_stdout.reset();
-    m_stderrOutput.reset();
+    restoreStandardStreams();
 }
 
 void LogDialog::setRunDestinations(std::shared_ptr<LogDestination> stderrDestination,
@@ -253,10 +494,30 @@ void LogDialog::setRunDestinations(std::shared_ptr<LogDestination> stderrDestina
 }
 
 void LogDialog::redirectStandardStreams() {
+    restoreStandardStreams();
+    m_stdout = std::make_unique<LogOutput>(editOutput);
+    m_stderrOutput = std::make_unique<LogOutput>(editOutput, nullptr, KYT_COLOR_ERROR);
+    // At the descriptors: the job engine's progress texts (C stdio), std::cout / std::cerr
+    // (synced with stdio) and whatever else the program writes all take the same road.
+    if (m_stdout->redirect(stdout) && m_stderrOutput->redirect(stderr)) {
+        // Log records keep going to the error stream as it was, not into the pane.
+        StderrDestination::setStream(m_stderrOutput->echoStream());
+        return;
+    }
+    logger().warning(QStringLiteral("Standard streams could not be redirected; only C++ stream output "
+                                    "reaches the output pane"));
     m_stdout = std::make_unique<LogOutput>(editOutput);
     m_stdout->redirect(std::cout);
     m_stderrOutput = std::make_unique<LogOutput>(editOutput, nullptr, KYT_COLOR_ERROR);
     m_stderrOutput->redirect(std::cerr);
+}
+
+void LogDialog::restoreStandardStreams() {
+    if (m_stderrOutput && m_stderrOutput->echoStream() &&
+        StderrDestination::stream() == m_stderrOutput->echoStream())
+        StderrDestination::setStream(nullptr);
+    m_stdout.reset();
+    m_stderrOutput.reset();
 }
 
 void LogDialog::changeLogLevel(int index) {

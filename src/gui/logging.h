@@ -20,6 +20,7 @@
 #include <vector>
 
 class QTextEdit;
+class QThread;
 
 namespace kyt {
 
@@ -50,20 +51,32 @@ private:
 
 // Replacement of a standard stream: text goes into a text widget (in the GUI thread, also
 // when written from another thread) and is echoed to the stream as it was before.
+//
+// Two ways in: redirect(std::ostream&) swaps a C++ stream's buffer; redirect(std::FILE*)
+// points the stream's file descriptor at a pipe that a reader thread of this object drains,
+// so that everything written to the descriptor arrives (C stdio, C++ streams synced with
+// it, raw writes, programs that inherit it), in the order it was written.
 class LogOutput : public std::streambuf {
 public:
     LogOutput(QTextEdit* widget, std::streambuf* echo = nullptr, std::optional<QColor> color = std::nullopt);
     ~LogOutput() override;
 
     void write(const QString& text);
-    // UTF-8; text that cannot be decoded is dropped (in the widget and the echo).
+    // UTF-8; a line that cannot be decoded is dropped (in the widget and the echo).
     void write(const QByteArray& bytes);
     void flush() {}
 
     // Points the stream at this output until restore() or destruction; the stream's
     // previous buffer becomes the echo.
     void redirect(std::ostream& stream);
+    // Points stdout or stderr at this output at the file-descriptor level; what the
+    // descriptor led to before becomes the echo (echoStream()). False when the descriptor
+    // cannot be redirected (nothing is changed then).
+    bool redirect(std::FILE* stream);
     void restore();
+
+    // While a descriptor is redirected: a stream to where it led before (else null).
+    std::FILE* echoStream() const { return m_echoFile; }
 
 protected:
     int_type overflow(int_type ch) override;
@@ -73,15 +86,25 @@ protected:
 private:
     void insert(const QString& text);
     void echoBytes(const QByteArray& bytes);
+    void append(const char* data, qsizetype size);
     void drain();
+    void readPipe();
+    void restoreDescriptor();
 
     QPointer<QTextEdit> m_widget;
     std::streambuf* m_echo;
     std::optional<QColor> m_color;
-    QColor m_normalColor;
     std::ostream* m_redirected = nullptr;
     QByteArray m_pending;
     QRecursiveMutex m_mutex;
+
+    // File-descriptor redirection.
+    std::FILE* m_stream = nullptr; // stdout or stderr while redirected
+    int m_fd = -1;                 // its descriptor
+    int m_readFd = -1;             // read end of the pipe now behind m_fd
+    int m_wakeFds[2] = {-1, -1};   // ends the reader on restore
+    std::FILE* m_echoFile = nullptr;
+    std::unique_ptr<QThread> m_reader;
 };
 
 // The log window. It owns the log-pane and SSH-pane destinations; the error-stream and file
@@ -110,8 +133,10 @@ public:
     void setRunDestinations(std::shared_ptr<LogDestination> stderrDestination,
                             std::shared_ptr<LogDestination> fileDestination);
 
-    // Routes std::cout / std::cerr into the output pane (GUI mode).
+    // Routes everything written to stdout / stderr into the output pane (GUI mode), echoed
+    // to where the streams led before; restoreStandardStreams() (or the destruction) ends it.
     void redirectStandardStreams();
+    void restoreStandardStreams();
 
     // Re-applies the form's texts (start-up does this after installing the translations).
     void retranslate() { retranslateUi(); }

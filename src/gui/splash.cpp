@@ -59,7 +59,8 @@ void Splash::setProgress(std::optional<double> value) {
             m_bar->reset();
         }
     }
-    if (m_hidden)
+    // Also when something else hid the panel while the overlay counts as shown.
+    if (m_hidden || (m_panel && m_panel->isHidden()))
         show_();
 }
 
@@ -111,8 +112,19 @@ void Splash::show_(const QString& message) {
 }
 
 bool Splash::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_panel)
-        handleChangeEvent(event);
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // QSplashScreen hides itself on a click; the overlay stays until close().
+            event->accept();
+            return true;
+        default:
+            handleChangeEvent(event);
+            break;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -67,6 +67,7 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
         }
     }
     connectButtons();
+    updateSubtitle();
     // The form's size is a guess: the style sheet and the language decide what the texts need.
     ensurePolished();
     resize(sizeHint().expandedTo(minimumSizeHint()));
@@ -167,8 +168,20 @@ void StartupDialog::closeEvent(QCloseEvent* event) {
         QDialog::closeEvent(event);
 }
 
+void StartupDialog::updateSubtitle() {
+    // Offline the server tools are hidden: the subtitle must not offer them. (The form's
+    // context, not the namespaced class name tr() would use.)
+    if (NETMODE == QLatin1String("offline"))
+        lblStartSubtitle->setText(QCoreApplication::translate(
+            "StartupDialog", "Offline mode: start a new project or open an existing one."));
+    else
+        lblStartSubtitle->setText(
+            QCoreApplication::translate("StartupDialog", "Start a project or open one of the server tools."));
+}
+
 void StartupDialog::retranslateUi() {
     Ui::StartupDialog::retranslateUi(this);
+    updateSubtitle();
     // Texts of another language may need more room.
     resize(size().expandedTo(sizeHint()));
     if (isVisible())

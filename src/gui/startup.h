@@ -53,6 +53,7 @@ protected:
 
 private:
     void connectButtons();
+    void updateSubtitle();
     void triggerAction(const QString& actionName);
     bool projectOpen() const { return m_activeProject && m_activeProject(); }
     void setMainEnabled(bool enabled);

@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kyt;
 using kyt::test::ScriptedController;
 
@@ -183,6 +186,60 @@ private slots:
                         .contains(QStringLiteral("\nversion: ") + packageversion + '\n'));
         if (!mode)
             QVERIFY(c.messages.first().first == MsgEnum::MS_STAT); // load message, then the build question
+    }
+
+    // Saves before the build (new package version, build comment) that fail stop it.
+    void buildStopsWhenSaveFails_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("comment");
+        QTest::newRow("add version") << QStringLiteral("add") << false;
+        QTest::newRow("build comment") << QStringLiteral("rebuild") << true;
+    }
+    void buildStopsWhenSaveFails() {
+        QFETCH(QString, mode);
+        QFETCH(bool, comment);
+        m_cfg->set_chlog_on_build(comment ? QStringLiteral("True") : QStringLiteral("False"));
+        ScriptedController c(consoleArgs(mode));
+        c.load_backend(QStringLiteral("testpak"));
+        writeFile(c.controlData()->local_package_path(), "old package");
+        // The control file cannot be written: a file stands in the place of its folder.
+        QVERIFY(QDir(m_project + QStringLiteral("/VESK")).removeRecursively());
+        writeFile(m_project + QStringLiteral("/VESK"), "not a folder");
+        QSignalSpy started(&c, &BaseController::processingStarted);
+        c.do_build();
+        QCOMPARE(EXITCODE, int(RET_BSAVE));
+        QCOMPARE(started.count(), 0);
+        QVERIFY(c.shown(MsgEnum::MS_ERR, QStringLiteral("Project could not be saved successfully!")));
+    }
+
+    // An old package file that cannot be deleted: no build, exit code 21. Root may delete
+    // anything, so the build runs as nobody in a child process, in a folder it may list
+    // but not change.
+    void oldPackageCannotBeDeleted() {
+        ScriptedController c(consoleArgs(QStringLiteral("rebuild")));
+        c.load_backend(QStringLiteral("testpak"));
+        const QString existing = c.controlData()->local_package_path();
+        writeFile(existing, "old package");
+        const auto rx = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
+                        QFile::ReadGroup | QFile::ExeGroup;
+        QVERIFY(QFile::setPermissions(m_home->path(), rx | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(m_project, rx));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(100);
+            QSignalSpy started(&c, &BaseController::processingStarted);
+            c.do_build();
+            const bool told = c.shown(MsgEnum::MS_ERR, QStringLiteral("Could not delete old package!"));
+            ::_exit(started.count() == 0 && told ? EXITCODE : 101);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QFile::setPermissions(m_project, rx | QFile::WriteOwner);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), int(RET_BFILEDEL));
+        QVERIFY(QFile::exists(existing));
     }
 
     void buildCommentFromCommandLine() {

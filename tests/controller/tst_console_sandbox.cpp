@@ -14,12 +14,20 @@ using namespace kyt;
 namespace {
 const QString HOME_INSIDE = QStringLiteral("/tmp/console-home");
 const QString WORKBENCH = QStringLiteral("/var/lib/vesk/workbench");
+
+// The build's programs stay visible inside wherever the checkout lies (the sandbox's own
+// /tmp, /home and /root would hide a clone below them).
+sim::SandboxFixture::Options sandboxOptions() {
+    sim::SandboxFixture::Options o;
+    o.sharedPaths = QStringList{QFileInfo(test::executable()).absolutePath()};
+    return o;
+}
 } // namespace
 
 class TestConsoleSandbox : public QObject {
     Q_OBJECT
 
-    sim::SandboxFixture m_sandbox;
+    sim::SandboxFixture m_sandbox{sandboxOptions()};
 
     QString host(const QString& inside) const { return m_sandbox.hostPath(inside); }
 
@@ -55,7 +63,8 @@ class TestConsoleSandbox : public QObject {
     };
     Run workbench(const QStringList& args, const QString& devDir = WORKBENCH) {
         const QString ini =
-            QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\nuser = %2\npass = %3\n"
+            // The sandbox's sudo asks for the password: sudo -S with the login's password.
+            QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\nuser = %2\npass = %3\nsudo = True\n"
                            "[package]\ndev_dir = %4\nlocal_share_base = %5\n")
                 .arg(m_sandbox.port())
                 .arg(m_sandbox.user(), Helper::encrypt(m_sandbox.password(), m_sandbox.user()), devDir,
@@ -99,8 +108,13 @@ private slots:
             std::exit(77);
         }
         QVERIFY2(m_sandbox.start(&why), qPrintable(why));
-        // The executable must be reachable for the sandbox user inside the namespace.
-        QVERIFY(QFile::exists(test::executable()));
+        // The workbench must start for the sandbox user inside the namespace, where it runs.
+        const sim::SandboxRun help =
+            m_sandbox.shell(QStringLiteral("'%1' --help >/dev/null").arg(test::executable()), {}, true);
+        QVERIFY2(help.ok(), qPrintable(QStringLiteral("%1 cannot be run by the sandbox user (exit %2): %3")
+                                           .arg(test::executable())
+                                           .arg(help.exitCode)
+                                           .arg(help.errText())));
     }
     void cleanupTestCase() { m_sandbox.stop(); }
 
@@ -120,8 +134,8 @@ private slots:
         const QJsonArray sudo = m_sandbox.calls(QStringLiteral("sudo"));
         QVERIFY(!sudo.isEmpty());
         QCOMPARE(sudo.first().toObject().value(QStringLiteral("args")).toArray(),
-                 QJsonArray::fromStringList(
-                     {QStringLiteral("vesk-set-rights"), WORKBENCH + QStringLiteral("/testpak")}));
+                 QJsonArray::fromStringList({QStringLiteral("-S"), QStringLiteral("vesk-set-rights"),
+                                             WORKBENCH + QStringLiteral("/testpak")}));
     }
 
     void addVersionWhenBuiltBefore() {
@@ -151,38 +165,88 @@ private slots:
         QVERIFY(!productsOnDepot().contains(QStringLiteral("cancelpak")));
     }
 
+    // Which job each package action of the command line starts (the package built first).
+    void packageActions_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("managerArgs");
+        QTest::newRow("install") << QStringLiteral("--install")
+                                 << QStringList{QStringLiteral("-v"), QStringLiteral("-i"),
+                                                QStringLiteral("testpak_1.0-1.vesk")};
+        QTest::newRow("install + setup")
+            << QStringLiteral("--instsetup")
+            << QStringList{QStringLiteral("-v"), QStringLiteral("-i"), QStringLiteral("-S"),
+                           QStringLiteral("testpak_1.0-1.vesk")};
+        QTest::newRow("uninstall") << QStringLiteral("--uninstall")
+                                   << QStringList{QStringLiteral("-v"), QStringLiteral("-r"),
+                                                  QStringLiteral("testpak")};
+    }
+    void packageActions() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, managerArgs);
+        makePackage();
+        QCOMPARE(workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=testpak"),
+                            QStringLiteral("--build=rebuild"), QStringLiteral("--install")})
+                     .code,
+                 0);
+        m_sandbox.clearCalls();
+        const Run r = workbench({QStringLiteral("--no-gui"), QStringLiteral("--path=testpak"), action});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonArray calls = m_sandbox.calls(QStringLiteral("vesk-package-manager"));
+        QCOMPARE(calls.size(), 1);
+        QStringList args;
+        for (const QJsonValue& v : calls.first().toObject().value(QStringLiteral("args")).toArray())
+            args << v.toString();
+        QCOMPARE(args, managerArgs);
+    }
+
+    // A failed step ends the run with its code; the steps after it do not run.
     void failures_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("notRun"); // a tool that must not have been called
         QTest::newRow("missing project")
             << QStringList{QStringLiteral("--path=nothere"), QStringLiteral("--install")} << QJsonObject()
-            << 10;
+            << 10 << QStringLiteral("vesk-package-manager");
+        QTest::newRow("failed set rights")
+            << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--set-rights"),
+                           QStringLiteral("--build=rebuild"), QStringLiteral("--install")}
+            << QJsonObject{{"tool", "sudo"},
+                           {"match", "vesk-set-rights"},
+                           {"print", "Permission denied: /var/lib/vesk/workbench/testpak"},
+                           {"exitCode", 1}}
+            << 26 << QStringLiteral("vesk-makepackage");
         QTest::newRow("failed install")
             << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--build=rebuild"),
                            QStringLiteral("--install")}
             << QJsonObject{{"tool", "vesk-package-manager"},
                            {"print", "ERROR: Package file broken"},
                            {"exitCode", 1}}
-            << 32;
+            << 32 << QString();
         QTest::newRow("failed build")
             << QStringList{QStringLiteral("--path=testpak"), QStringLiteral("--build=rebuild"),
                            QStringLiteral("--uninstall")}
             << QJsonObject{{"tool", "vesk-makepackage"},
                            {"print", "ERROR: Package file x could not be written"},
                            {"exitCode", 1}}
-            << 31;
+            << 31 << QStringLiteral("vesk-package-manager");
     }
     void failures() {
         QFETCH(QStringList, args);
         QFETCH(QJsonObject, fault);
         QFETCH(int, code);
+        QFETCH(QString, notRun);
         makePackage();
+        m_sandbox.clearCalls();
         if (!fault.isEmpty())
             QVERIFY(m_sandbox.addFault(fault));
         const Run r = workbench(QStringList{QStringLiteral("--no-gui")} + args);
         m_sandbox.setFaults({});
         QCOMPARE(r.code, code);
+        if (!notRun.isEmpty())
+            QVERIFY(m_sandbox.calls(notRun).isEmpty());
+        if (!fault.isEmpty()) // the fault did fire
+            QVERIFY(!m_sandbox.calls(fault.value(QStringLiteral("tool")).toString()).isEmpty());
     }
 
     void absolutePathAndQuiet() {

@@ -132,6 +132,97 @@ private slots:
         QCOMPARE(test::readFile(home.configIni()), saved);
     }
 
+    // The flags of the old format after conversion: a stored "0" is "False", any other stored
+    // value "True"; a flag the file did not have keeps its default.
+    void oldFormatFlags_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected"); // "section/key=value"
+        QTest::newRow("complete 7.x file") << fixture("config-7x.ini")
+                                           << QStringList{"server/age=True",
+                                                          "server/sudo=False",
+                                                          "server/usekeyfile=False",
+                                                          "server/usenetdrive=False",
+                                                          "package/showplink=True",
+                                                          "package/reloadforat=False",
+                                                          "package/usedepotfuncs=True",
+                                                          "tools/extchlog=True",
+                                                          "tools/editintern=False",
+                                                          "tools/editstyle=False",
+                                                          "tools/editfold=False",
+                                                          "tools/chlogonbuild=False",
+                                                          "tools/chlogonsave=True",
+                                                          "messages/noerror=False",
+                                                          "messages/nowarning=True",
+                                                          "messages/noinfo=False",
+                                                          "messages/noatwarn=False",
+                                                          "language/lang=de",
+                                                          "inet/useproxy=False",
+                                                          "inet/chkupdstartup=True"};
+        QTest::newRow("minimal 7.x file") << QStringLiteral("[version]\nini = 7.4.2\n")
+                                          << QStringList{"server/age=True",
+                                                         "server/sudo=False",
+                                                         "server/usekeyfile=False",
+                                                         "server/usenetdrive=False",
+                                                         "package/showplink=True",
+                                                         "package/reloadforat=False",
+                                                         "package/usedepotfuncs=False",
+                                                         "tools/extchlog=True",
+                                                         "tools/editintern=False",
+                                                         "tools/editstyle=True",
+                                                         "tools/editfold=False",
+                                                         "tools/chlogonbuild=False",
+                                                         "tools/chlogonsave=False",
+                                                         "messages/noerror=False",
+                                                         "messages/nowarning=False",
+                                                         "messages/noinfo=False",
+                                                         "messages/noatwarn=False",
+                                                         "language/lang=System",
+                                                         "inet/useproxy=False",
+                                                         "inet/chkupdstartup=False"};
+        QTest::newRow("one flag stored")
+            << QStringLiteral("[version]\nini = 7.0\n[server]\nsudo = 2\nusenetdrive = 0\n")
+            << QStringList{"server/sudo=True", "server/usenetdrive=True", "server/usekeyfile=False",
+                           "messages/noerror=False", "language/lang=System"};
+    }
+    void oldFormatFlags() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        test::TempHome home;
+        home.writeConfig(text);
+        {
+            ConfigHandler cfg(home.configIni());
+            for (const QString& e : expected) {
+                const QString key = e.section('=', 0, 0);
+                QCOMPARE(key + '=' + cfg.value(key.section('/', 0, 0), key.section('/', 1)), e);
+            }
+        }
+        const QString saved = test::readFile(home.configIni());
+        for (const QString& e : expected) {
+            const QString key = e.section('=', 0, 0);
+            QCOMPARE(key + '=' + fileValue(saved, key.section('/', 0, 0), key.section('/', 1)), e);
+        }
+        // A second start changes nothing.
+        ConfigHandler::resetShared();
+        { ConfigHandler cfg(home.configIni()); }
+        QCOMPARE(test::readFile(home.configIni()), saved);
+    }
+
+    // A minimal old file: everything but what the two conversions set on purpose keeps its
+    // default.
+    void oldFormatKeepsDefaultsOfAbsentKeys() {
+        test::TempHome home;
+        home.writeConfig(QStringLiteral("[version]\nini = 7.4.2\n"));
+        ConfigHandler cfg(home.configIni());
+        const QSet<QString> changedOnPurpose{"version/ini", "server/is_vesk41", "package/build"};
+        for (const ConfigHandler::Default& d : ConfigHandler::defaults()) {
+            const QString key = d.section + '/' + d.key;
+            if (!changedOnPurpose.contains(key))
+                QCOMPARE(key + '=' + cfg.value(d.section, d.key), key + '=' + d.value);
+        }
+        QCOMPARE(cfg.is_vesk41(), QStringLiteral("False"));
+        QCOMPARE(cfg.buildcommand(), KYT_BUILD40);
+    }
+
     void upgradeTo825KeepsPasswords() {
         test::TempHome home;
         const QString original = fixture("config-820.ini");

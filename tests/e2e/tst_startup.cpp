@@ -43,12 +43,12 @@ private slots:
         TempHome home;
         home.writeConfig(serverConfig(closedPort()));
         const QString logName = QStringLiteral("kyt-quiet-%1.log").arg(QCoreApplication::applicationPid());
-        QFile::remove("/tmp/" + logName);
+        QFile::remove(QDir::temp().filePath(logName));
         const RunResult r = runWorkbench({"--quiet", "--log", logName, "--log-level", "DEBUG"}, home.path());
         QCOMPARE(r.exitCode, 54);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.err, QString());
-        QVERIFY(!QFile::exists("/tmp/" + logName));
+        QVERIFY(!QFile::exists(QDir::temp().filePath(logName)));
     }
 
     void helpBeforeSettings() {
@@ -71,12 +71,28 @@ private slots:
         QVERIFY(!QFile::exists(home.configPath())); // nothing was read or written
     }
 
+    // A handled failure in every mode: message on the error stream, exit code 1, no report.
+    void unparsableSettings_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("console") << QStringList{"--no-gui"};
+        QTest::newRow("console, no except") << QStringList{"--no-gui", "--no-except"};
+        QTest::newRow("quiet, no except") << QStringList{"--quiet", "--no-except"};
+        QTest::newRow("window, no except") << QStringList{"--no-except"};
+    }
     void unparsableSettings() {
+        QFETCH(QStringList, args);
         TempHome home;
         home.writeConfig("[server]\nname = a\nname = b\n");
-        const RunResult r = runWorkbench({"--no-gui"}, home.path());
+        QTemporaryDir tmp;
+        QProcessEnvironment env;
+        env.insert("TMPDIR", tmp.path());
+        const RunResult r = runWorkbench(args, home.path(), 30000, env);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains("Configuration file could not be parsed"));
+        QVERIFY2(r.err.startsWith("Configuration file could not be parsed: " + home.configIni() +
+                                  "\nline 3: key repeated: name = b\n"),
+                 qPrintable(r.err));
+        QVERIFY(!r.out.contains("An unhandled exception occurred"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList()); // no failure report
     }
 
     void logFileHoldsTheRun() {
@@ -85,7 +101,7 @@ private slots:
         const quint16 port = closedPort();
         home.writeConfig(serverConfig(port));
         const QString logName = QStringLiteral("kyt-e2e-%1.log").arg(QCoreApplication::applicationPid());
-        const QString logPath = "/tmp/" + logName;
+        const QString logPath = QDir::temp().filePath(logName);
         QFile::remove(logPath);
         QProcessEnvironment env;
         env.insert("LOGNAME", "packager");
@@ -128,7 +144,21 @@ private slots:
         QVERIFY(r.err.contains("ERROR -   Undefined log level: info\n"));
         QVERIFY(r.err.contains("ERROR -   Log level has been set to ERROR\n"));
         QVERIFY(!r.err.contains("WARNING - "));
-        QFile::remove("/tmp/kyt-session.log");
+        QFile::remove(QDir::temp().filePath("kyt-session.log"));
+    }
+
+    // Relative log names go to the system's temporary folder: $TMPDIR when set.
+    void relativeLogNameInTmpdir() {
+        TempHome home;
+        home.writeConfig(serverConfig(closedPort()));
+        QTemporaryDir tmp;
+        QProcessEnvironment env;
+        env.insert("TMPDIR", tmp.path());
+        const QString logName = QStringLiteral("kyt-tmpdir-%1.log").arg(QCoreApplication::applicationPid());
+        const RunResult r = runWorkbench({"--no-gui", "--log", logName}, home.path(), 30000, env);
+        QCOMPARE(r.exitCode, 54);
+        QVERIFY(readFile(tmp.filePath(logName)).contains("ERROR - No project name given\n"));
+        QVERIFY(!QFile::exists("/tmp/" + logName));
     }
 
     void onlineServer() {
@@ -153,23 +183,31 @@ private slots:
         QCOMPARE(readFile(home.configIni()), before);
     }
 
+    // The report lies in the system's temporary folder: $TMPDIR, or /tmp without it.
     void failureReport_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("startup") << "startup";
-        QTest::newRow("console") << "console";
+        QTest::addColumn<bool>("tmpdir");
+        QTest::newRow("startup") << "startup" << false;
+        QTest::newRow("console") << "console" << false;
+        QTest::newRow("console, TMPDIR set") << "console" << true;
     }
     void failureReport() {
         QFETCH(QString, where);
+        QFETCH(bool, tmpdir);
         TempHome home;
         home.writeConfig(serverConfig(closedPort()));
+        QTemporaryDir tmp;
         QProcessEnvironment env;
         env.insert("KYT_FAIL_AT", where);
+        env.insert("TMPDIR", tmpdir ? tmp.path() : QString()); // empty: as if unset
         const RunResult r = runWorkbench({"--no-gui"}, home.path(), 30000, env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.startsWith("An unhandled exception occurred. Please report the problem\n"
                                  "via the official vesk Crateforge forum:\n\n"));
+        const QString folder = tmpdir ? tmp.path() : QStringLiteral("/tmp");
         const QRegularExpressionMatch m =
-            QRegularExpression(R"re(A log has been written to "(/tmp/kyt-error-\w{8}\.log)"\.)re")
+            QRegularExpression("A log has been written to \"(" + QRegularExpression::escape(folder) +
+                               "/kyt-error-\\w{8}\\.log)\"\\.")
                 .match(r.out);
         QVERIFY2(m.hasMatch(), qPrintable(r.out));
         const QString report = readFile(m.captured(1));

@@ -2,26 +2,40 @@
 // look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
 // QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
 //   build/tests/kyt-screenshot <outdir> [<language>]
+#include "bundle.h"
+#include "components/bundle.h"
+#include "components/deployagent.h"
+#include "components/lockedproducts.h"
+#include "components/quickuninstall.h"
+#include "components/scheduler.h"
 #include "confighandler.h"
 #include "constants.h"
+#include "deployagent.h"
 #include "depotmanager.h"
-#include "host.h"
+#include "helpviewer.h"
 #include "htmlview.h"
+#include "lockedproducts.h"
 #include "logging.h"
 #include "main.h"
 #include "mainwindow.h"
+#include "quickuninstall.h"
 #include "report.h"
+#include "scheduler.h"
 #include "splash.h"
 #include "startup.h"
 #include "utilities.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -29,6 +43,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 using namespace kyt;
@@ -40,6 +55,66 @@ bool save(QWidget* widget, const QString& dir, const QString& name) {
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// Stands in for the main window's controller: the server tools show cached lists, no job runs
+// (every question stays unanswered, so a job that needs a depot is cancelled).
+class ShotHost : public BaseController, public ComponentHost {
+public:
+    explicit ShotHost(QWidget* window)
+        : BaseController(CommandLineArgs())
+        , m_window(window) {}
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override { return m_window; }
+    StartupDialog* startup() override { return nullptr; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
+        fill_table_model(model, rows);
+    }
+    void model_data_changed() override {}
+    void project_create(const QString&) override {}
+
+private:
+    QWidget* m_window;
+};
+
+QJsonObject record(const QStringList& keys, const QStringList& values) {
+    QJsonObject o;
+    for (int i = 0; i < keys.size(); ++i)
+        o.insert(keys.at(i), values.at(i));
+    return o;
+}
+
+// Server answers the tool windows show, as the queries would have cached them.
+void fillServerCaches() {
+    const QStringList product{QStringLiteral("id"), QStringLiteral("productVersion"),
+                              QStringLiteral("packageVersion"), QStringLiteral("name")};
+    BaseController::productlist_dict =
+        JsonObjectList{record(product, {QStringLiteral("firefox"), QStringLiteral("115.0.2"),
+                                        QStringLiteral("1"), QStringLiteral("Mozilla Firefox")}),
+                       record(product, {QStringLiteral("7zip"), QStringLiteral("23.01"), QStringLiteral("2"),
+                                        QStringLiteral("7-Zip")}),
+                       record(product, {QStringLiteral("libreoffice"), QStringLiteral("7.5.4"),
+                                        QStringLiteral("3"), QStringLiteral("LibreOffice office suite")}),
+                       record(product, {QStringLiteral("vesk-client-agent"), QStringLiteral("4.2.0.12"),
+                                        QStringLiteral("1"), QStringLiteral("vesk client agent")})};
+    const QStringList client{QStringLiteral("id"), QStringLiteral("description")};
+    BaseController::clientlist_dict = JsonObjectList{
+        record(client, {QStringLiteral("pc-001.office.local"), QStringLiteral("Reception")}),
+        record(client, {QStringLiteral("pc-002.office.local"), QStringLiteral("Accounting, second floor")}),
+        record(client, {QStringLiteral("lab-001.office.local"), QStringLiteral("Test bench")}),
+        record(client, {QStringLiteral("loose-001.office.local"), QStringLiteral("New laptop")})};
+    const QStringList group{QStringLiteral("id"), QStringLiteral("parentGroupId")};
+    BaseController::groups_dict =
+        JsonObjectList{QJsonObject{{QStringLiteral("id"), QStringLiteral("clientdirectory")},
+                                   {QStringLiteral("parentGroupId"), QJsonValue()}},
+                       record(group, {QStringLiteral("office"), QStringLiteral("clientdirectory")}),
+                       record(group, {QStringLiteral("floor2"), QStringLiteral("office")}),
+                       record(group, {QStringLiteral("lab"), QStringLiteral("clientdirectory")})};
+    const QStringList link{QStringLiteral("groupId"), QStringLiteral("objectId")};
+    BaseController::clientgroups_dict =
+        JsonObjectList{record(link, {QStringLiteral("office"), QStringLiteral("pc-001.office.local")}),
+                       record(link, {QStringLiteral("floor2"), QStringLiteral("pc-002.office.local")}),
+                       record(link, {QStringLiteral("lab"), QStringLiteral("lab-001.office.local")})};
 }
 
 std::unique_ptr<QMainWindow> mainWindow() {
@@ -56,42 +131,28 @@ std::unique_ptr<QMainWindow> mainWindow() {
     window->show();
     return window;
 }
-std::unique_ptr<QMainWindow> makeMainWindow() {
-    return mainWindow();
-}
 
-// The main window controller as the depot manager sees it, with sample depots.
-class ShotHost : public BaseController, public ComponentHost {
-public:
-    ShotHost()
-        : BaseController(CommandLineArgs()) {}
-    BaseController* controller() override { return this; }
-    QWidget* mainWindow() override { return window.get(); }
-    StartupDialog* startup() override { return nullptr; }
-    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
-        fill_table_model(model, rows);
-    }
-    void model_data_changed() override {}
-    void project_create(const QString&) override {}
-    std::unique_ptr<QMainWindow> window = makeMainWindow();
-};
-
-bool waitForPage(HtmlDialog& dialog) {
+// Waits until the view has loaded its page and painted it.
+void waitForPage(QApplication& app, QWebEngineView* view, const std::function<void()>& load) {
     bool loaded = false;
-    QObject::connect(dialog.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    const auto connection =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+    load();
     QElapsedTimer timer;
     timer.start();
     while (!loaded && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QEventLoop wait;
-    QTimer::singleShot(800, &wait, &QEventLoop::quit); // let the page paint
-    wait.exec();
-    return loaded;
+    QObject::disconnect(connection);
+    QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
+    app.exec();
 }
 
-bool depotManagerShots(const QString& dir) {
+// The depot manager with two sample depots (depot content left, repository right), its
+// comparison and busy overlay, the report selector and two reports.
+bool depotManagerShots(QApplication& app, const QString& dir) {
     bool ok = true;
     QTemporaryDir home;
+    ConfigHandler::resetShared();
     ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
     const QString north = QStringLiteral("depot-north.example.org");
     const QString south = QStringLiteral("depot-south.example.org");
@@ -112,10 +173,11 @@ bool depotManagerShots(const QString& dir) {
             onDepots << QString(p).replace(QStringLiteral("115.6.0"), QStringLiteral("121.0.0")) +
                             QLatin1Char(';') + south;
     }
+    const auto savedProducts = BaseController::productsondepotslist;
     BaseController::productsondepotslist = onDepots;
-    BaseController::depotlist_dict = JsonObjectList();
 
-    ShotHost host;
+    auto window = mainWindow();
+    ShotHost host(window.get());
     auto* dm = new DepotManagerComponent(&host, &host);
     dm->repoFetcher = [](const QString&) {
         return QStringList{QStringLiteral("7zip;5f0e3b8a9c1d2e4f6a7b8c9d0e1f2a3b;23.01;2"),
@@ -134,41 +196,36 @@ bool depotManagerShots(const QString& dir) {
     dlg->btnCompare->click();
     ok &= save(dlg, dir, QStringLiteral("depotmanager-compare"));
     dlg->btnCompare->click();
-    {
-        Splash* busy = dlg->splash();
-        busy->setProgress(66);
-        ok &= save(dlg, dir, QStringLiteral("depotmanager-busy"));
-        busy->close();
-    }
+    dlg->splash()->setProgress(66);
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-busy"));
+    dlg->splash()->close();
 
     ReportSelectorDialog* sel = dm->report_dialog();
     sel->resize(860, 420);
     sel->show_();
     sel->tblSrvLeft->selectRow(1);
-    sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(2, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(0, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int row : {2, 0})
+        sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ok &= save(sel, dir, QStringLiteral("reportselector"));
-    sel->generate_report();
-    ok &= waitForPage(*sel->viewer());
-    ok &= save(sel->viewer(), dir, QStringLiteral("depotreport"));
+    HtmlDialog* viewer = sel->viewer();
+    waitForPage(app, viewer->view(), [sel] { sel->generate_report(); });
+    ok &= save(viewer, dir, QStringLiteral("depotreport"));
     sel->rdContentLeft->setChecked(true);
-    sel->generate_report();
-    ok &= waitForPage(*sel->viewer());
-    ok &= save(sel->viewer(), dir, QStringLiteral("depotreport-content"));
-    sel->viewer()->close();
+    waitForPage(app, viewer->view(), [sel] { sel->generate_report(); });
+    ok &= save(viewer, dir, QStringLiteral("depotreport-content"));
+    viewer->close();
     sel->close();
     dlg->close();
     delete dm;
-    BaseController::productsondepotslist.reset();
+    BaseController::productsondepotslist = savedProducts;
     ConfigHandler::resetShared();
     return ok;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_help_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     if (argc < 2) {
@@ -303,11 +360,13 @@ int main(int argc, char** argv) {
         ConfigHandler::resetShared();
     }
 
-    {
+    for (int percent : {20, 80}) {
+        // The percentage stands on the empty track at 20 %, on the filled part at 80 %.
         auto window = mainWindow();
         Splash splash(window.get(), QStringLiteral("Please wait..."));
-        splash.setProgress(42);
-        ok &= save(window.get(), dir, QStringLiteral("splash"));
+        splash.setProgress(percent);
+        ok &= save(window.get(), dir, QStringLiteral("splash-%1").arg(percent));
+        ok &= save(splash.panel(), dir, QStringLiteral("splash-panel-%1").arg(percent));
     }
 
     {
@@ -326,6 +385,11 @@ int main(int argc, char** argv) {
         l.critical(QStringLiteral("Something went badly wrong"));
         std::cout << "standard output line" << std::endl;
         std::cerr << "standard error line" << std::endl;
+        std::fputs("progress text written with C stdio\n", stdout);
+        QElapsedTimer timer; // the pane hears the descriptors through a reader thread
+        timer.start();
+        while (!log.editOutput->toPlainText().contains(QStringLiteral("C stdio")) && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         log.resize(980, 420);
         log.show();
         ok &= save(&log, dir, QStringLiteral("log"));
@@ -337,22 +401,118 @@ int main(int argc, char** argv) {
     }
 
     {
+        // The server tools' windows over cached server answers.
+        QTemporaryDir home;
+        ConfigHandler::resetShared();
+        ConfigHandler settings(home.filePath(QStringLiteral("config-new.ini")));
+        settings.set_reload_for_at(QStringLiteral("False"));
+        settings.set_no_at_warning_msg(QStringLiteral("True"));
+        settings.set_predeploycmds(
+            QStringList{QStringLiteral("ipconfig /flushdns"), QStringLiteral("net time /set /y")});
+        fillServerCaches();
+        auto window = mainWindow();
+        ShotHost host(window.get());
+
+        QuickUninstallComponent uninstall(&host);
+        uninstall.dialog()->show_();
+        uninstall.dialog()->tblProducts->selectRow(1);
+        ok &= save(uninstall.dialog(), dir, QStringLiteral("quickuninstall"));
+        uninstall.dialog()->hide();
+
+        BundleComponent bundle(&host);
+        bundle.dialog()->show_();
+        bundle.dialog()->tblProducts->selectRow(0);
+        ok &= save(bundle.dialog(), dir, QStringLiteral("bundle"));
+        bundle.dialog()->hide();
+
+        LockedProductsComponent locked(&host);
+        locked.dialog()->show_(); // the depot question stays unanswered
+        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts-nodepot"));
+        fill_table_model(locked.model_products, {{QStringLiteral("firefox"), QStringLiteral("115.0.2-1"),
+                                                  QStringLiteral("depot-north.office.local")},
+                                                 {QStringLiteral("libreoffice"), QStringLiteral("7.5.4-3"),
+                                                  QStringLiteral("depot-south.office.local")}});
+        locked.dialog()->resizeTable();
+        locked.dialog()->setWindowTitle(
+            QCoreApplication::translate("LockedProductsDialog", "Locked products") +
+            QCoreApplication::translate("LockedProductsDialog", " - Selected depot: ") +
+            QStringLiteral("ALL"));
+        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts"));
+        locked.dialog()->hide();
+
+        SchedulerComponent scheduler(&host);
+        JobListDialog* jobs = scheduler.joblist_dialog();
+        jobs->show_();
+        fill_table_model(
+            scheduler.model_jobs,
+            {{QStringLiteral("pc-001.office.local"), QString(), QStringLiteral("wol"),
+              QStringLiteral("12 Dec 2999"), QStringLiteral("23:50:00"), QStringLiteral("7"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("pc-001.office.local"), QStringLiteral("firefox"), QStringLiteral("setup"),
+              QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("8"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("pc-001.office.local"), QString(), QStringLiteral("on_demand"),
+              QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("9"),
+              QStringLiteral("vesk")},
+             {QStringLiteral("N/A"), QStringLiteral("N/A"),
+              QStringLiteral("vesk-admin -d method host_delete a"), QStringLiteral("31 Dec 2999"),
+              QStringLiteral("23:59:00"), QStringLiteral("10"), QStringLiteral("vesk")}});
+        jobs->resizeTable();
+        jobs->setWindowTitle(QCoreApplication::translate("JobListDialog", "Job list") +
+                             QCoreApplication::translate("JobListDialog", " - Current server: ") +
+                             QStringLiteral("vesk.office.local"));
+        ok &= save(jobs, dir, QStringLiteral("joblist"));
+        JobCreatorDialog* creator = scheduler.jobcreator_dialog();
+        creator->resize(1100, 640);
+        creator->show_();
+        creator->tblClients->expandAll();
+        ok &= save(creator, dir, QStringLiteral("jobcreator"));
+        creator->hide();
+        jobs->hide();
+
+        DeployAgentComponent deploy(&host);
+        DeployAgentDialog* d = deploy.dialog();
+        d->show_();
+        d->chkDeployToMulti->click();
+        d->inpDestMulti->setPlainText(QStringLiteral("pc-010.office.local\n192.168.10.21"));
+        d->inpPass->setText(QStringLiteral("secret"));
+        ok &= save(d, dir, QStringLiteral("deployagent"));
+        d->hide();
+        ConfigHandler::resetShared();
+    }
+
+    {
         HtmlDialog report;
         report.resize(900, 480);
         const QList<HtmlTools::Row> rows = {{"depot1 (left)", "depot2 (right)"},
                                             {"firefox;115.0;1", "firefox;116.0;1", "", ""},
                                             {"7zip;23.01;2", "(no differences found)", "", ""}};
-        bool loaded = false;
-        QObject::connect(report.view(), &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
-        report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
-        QElapsedTimer timer;
-        timer.start();
-        while (!loaded && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
-        app.exec();
+        waitForPage(app, report.view(), [&] {
+            report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
+        });
         ok &= save(&report, dir, QStringLiteral("report"));
     }
-    ok &= depotManagerShots(dir);
+
+    {
+        // The help viewer on a copy of the manual (it writes its search index beside it): a
+        // page, and the error page of a page that is not there.
+        QTemporaryDir helpDir;
+        const QFileInfo built(QStringLiteral(KYT_HELP_COLLECTION));
+        for (const QString& name :
+             {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+            QFile::copy(built.dir().filePath(name), helpDir.filePath(name));
+        Help help(helpDir.filePath(QStringLiteral("veskcrateforge.qhc")), HLP_PREFIX);
+        HelpDialog* viewer = help.dialog();
+        viewer->window()->resize(1100, 700);
+        waitForPage(app, viewer->webView(), [&] { help.showHelp(HLP_DST_SETTINGS, false); });
+        viewer->resetButton()->show(); // as after a search with hits
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer"));
+        viewer->resetButton()->hide();
+        waitForPage(app, viewer->webView(),
+                    [&] { help.showHelp(QStringLiteral("de/no-such-page.html"), false); });
+        ok &= save(viewer->window(), dir, QStringLiteral("helpviewer-404"));
+        help.close();
+    }
+    ok &= depotManagerShots(app, dir);
     return ok ? 0 : 1;
 }

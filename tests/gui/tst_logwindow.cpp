@@ -1,14 +1,20 @@
 // The log window: which destination receives which record, level and layout switching,
 // and the redirected standard streams in the output pane.
+#include "constants.h"
 #include "logging.h"
+#include "processing/progresshook.h"
 
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <iostream>
 #include <sstream>
+
+#include <unistd.h>
 
 using namespace kyt;
 
@@ -37,6 +43,48 @@ QColor colourOf(QTextEdit* edit, const QString& text) {
 const Logger& log() {
     return Logger::get(QStringLiteral("Kyt.tests.gui.LogWindow"));
 }
+
+// Points descriptors 1 and 2 at files while it lives: they stand for the terminal the program
+// was started from. What a failing check printed meanwhile is passed on afterwards.
+class TerminalStandIn {
+public:
+    explicit TerminalStandIn(const QString& dir)
+        : m_out(dir + QStringLiteral("/terminal-out"))
+        , m_err(dir + QStringLiteral("/terminal-err")) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_out.open(QIODevice::ReadWrite | QIODevice::Truncate);
+        m_err.open(QIODevice::ReadWrite | QIODevice::Truncate);
+        m_savedOut = ::dup(1);
+        m_savedErr = ::dup(2);
+        ::dup2(m_out.handle(), 1);
+        ::dup2(m_err.handle(), 2);
+    }
+    ~TerminalStandIn() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_savedOut, 1);
+        ::dup2(m_savedErr, 2);
+        ::close(m_savedOut);
+        ::close(m_savedErr);
+        if (QTest::currentTestFailed()) {
+            const QByteArray text = read(m_out) + read(m_err);
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        }
+    }
+    QString out() const { return QString::fromUtf8(read(m_out)); }
+    QString err() const { return QString::fromUtf8(read(m_err)); }
+
+private:
+    static QByteArray read(const QFile& file) {
+        QFile copy(file.fileName());
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+    }
+    QFile m_out;
+    QFile m_err;
+    int m_savedOut = -1;
+    int m_savedErr = -1;
+};
 } // namespace
 
 class TestLogWindow : public QObject {
@@ -52,6 +100,9 @@ private slots:
     void longLayoutOnlyInLogPane();
     void standardStreamsInOutputPane();
     void outputFromAnotherThread();
+    void newTextLeavesTheSelectionAlone_data();
+    void newTextLeavesTheSelectionAlone();
+    void programOutputReachesThePane();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -211,17 +262,6 @@ void TestLogWindow::standardStreamsInOutputPane() {
     QCOMPARE(colourOf(&edit, QStringLiteral("warning")), QColor(Qt::red));
     QCOMPARE(colourOf(&edit, QStringLiteral("written directly")).rgba(),
              edit.palette().color(QPalette::Text).rgba());
-
-    // The dialog routes std::cout and std::cerr while it lives, and restores them.
-    std::streambuf* before = std::cout.rdbuf();
-    {
-        LogDialog dialog;
-        dialog.redirectStandardStreams();
-        QVERIFY(std::cout.rdbuf() != before);
-        std::cout << "to the pane" << std::endl;
-        QVERIFY(dialog.editOutput->toPlainText().contains(QStringLiteral("to the pane")));
-    }
-    QCOMPARE(std::cout.rdbuf(), before);
 }
 
 void TestLogWindow::outputFromAnotherThread() {
@@ -235,6 +275,132 @@ void TestLogWindow::outputFromAnotherThread() {
     QCOMPARE(QString::fromStdString(echo.str()),
              QStringLiteral("from the runner thread\n"));                         // echoed at once
     QTRY_COMPARE(edit.toPlainText(), QStringLiteral("from the runner thread\n")); // widget in GUI thread
+}
+
+void TestLogWindow::newTextLeavesTheSelectionAlone_data() {
+    QTest::addColumn<bool>("outputPane");
+    QTest::newRow("log pane") << false;
+    QTest::newRow("output pane") << true;
+}
+
+// What a user tried: double-click a word in a line, then toggle "Extended format" (which logs a
+// record). The new text goes to the end; the word stays selected, in its line, in its colour.
+void TestLogWindow::newTextLeavesTheSelectionAlone() {
+    QFETCH(bool, outputPane);
+    setUpRun(QStringLiteral("DEBUG"));
+    LogOutput output(m_dialog->editOutput, nullptr, QColor(Qt::red));
+    QTextEdit* pane = outputPane ? m_dialog->editOutput : m_dialog->editLog;
+    const auto add = [&](const QString& text) {
+        if (outputPane)
+            output.write(text + QLatin1Char('\n'));
+        else
+            log().warning(text);
+    };
+    add(QStringLiteral("a line with a selectable word in it"));
+    for (int i = 0; i < 40; ++i) // enough lines to scroll
+        add(QStringLiteral("filler line %1").arg(i));
+    m_dialog->tabLog->setCurrentIndex(outputPane ? 2 : 0);
+    m_dialog->resize(800, 300);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    QTextCursor word = pane->document()->find(QStringLiteral("selectable"));
+    QVERIFY(!word.isNull());
+    word.setPosition(word.selectionStart() + 3);
+    pane->setTextCursor(word); // brings the word into view
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(word).center());
+    QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("selectable"));
+    const QColor wordColour = colourOf(pane, QStringLiteral("selectable"));
+    const int scrolled = pane->verticalScrollBar()->value();
+    QVERIFY(scrolled < pane->verticalScrollBar()->maximum());
+    const QString before = pane->toPlainText();
+
+    m_dialog->chkFormat->setChecked(true);
+    add(QStringLiteral("a new piece of text"));
+
+    const QString after = pane->toPlainText();
+    QVERIFY2(after.startsWith(before), qPrintable(after.left(2000)));
+    const QStringList lines = after.split(QLatin1Char('\n'));
+    QCOMPARE(lines.last(), QString()); // ends with a line feed, the cursor-free last line
+    QVERIFY2(lines.at(lines.size() - 2).contains(QStringLiteral("a new piece of text")),
+             qPrintable(after.right(300)));
+    QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("selectable"));
+    QCOMPARE(colourOf(pane, QStringLiteral("selectable")), wordColour);
+    // The user is reading up there: the view stays.
+    QCOMPARE(pane->verticalScrollBar()->value(), scrolled);
+
+    // Without a selection the pane follows the new text again.
+    QTextCursor plain = pane->textCursor();
+    plain.clearSelection();
+    pane->setTextCursor(plain);
+    add(QStringLiteral("followed"));
+    QVERIFY(pane->textCursor().atEnd());
+    QVERIFY(pane->verticalScrollBar()->value() > scrolled);
+    QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+}
+
+// In GUI mode the job engine writes its progress texts with C stdio; they, C++ stream output
+// and raw writes reach the output pane in the order written (the error stream in red) and the
+// terminal as before, while log records stay out of the pane.
+void TestLogWindow::programOutputReachesThePane() {
+    TerminalStandIn terminal(m_dir->path());
+    setUpRun(QStringLiteral("WARNING"));
+    auto stderrRecords = std::make_shared<StderrDestination>(LOG_WARNING, LogLayout::Short);
+    Logger::addDestination(stderrRecords);
+    m_dialog->redirectStandardStreams();
+
+    AnalyseProgressHook progress(nullptr, stdout, {});
+    progress.write(QByteArrayLiteral("45"));
+    progress.flush();
+    std::fwrite("\nfrom fwrite\n", 1, 13, stdout);
+    std::cout << "from std::cout" << std::endl;
+    QVERIFY(::write(1, "from write(2)\n", 14) == 14);
+    std::printf("from printf, gr\xc3");
+    std::printf("\xbc\xc3\x9f\n"); // a character split over two writes
+    std::fprintf(stderr, "from stderr\n");
+    std::cerr << "from std::cerr" << std::endl;
+    QThread* runner = QThread::create([] { std::fputs("from a runner thread\n", stdout); });
+    runner->start();
+    QVERIFY(runner->wait(5000));
+    delete runner;
+    log().error(QStringLiteral("a log record"));
+
+    QTextEdit* pane = m_dialog->editOutput;
+    QTRY_VERIFY2(pane->toPlainText().contains(QStringLiteral("from a runner thread")) &&
+                     pane->toPlainText().contains(QStringLiteral("from std::cerr")),
+                 qPrintable(pane->toPlainText()));
+    const QString text = pane->toPlainText();
+    const QStringList inOrder = {
+        QStringLiteral("In progress:"),  QStringLiteral("[=========] 45.0%"),
+        QStringLiteral("from fwrite"),   QStringLiteral("from std::cout"),
+        QStringLiteral("from write(2)"), QStringLiteral("from printf, gr\u00fc\u00df")};
+    int at = -1;
+    for (const QString& piece : inOrder) {
+        const int next = text.indexOf(piece, at + 1);
+        QVERIFY2(next > at, qPrintable(piece + QStringLiteral(" in: ") + text));
+        at = next;
+    }
+    QVERIFY(text.indexOf(QStringLiteral("from stderr")) < text.indexOf(QStringLiteral("from std::cerr")));
+    QCOMPARE(colourOf(pane, QStringLiteral("from stderr")), KYT_COLOR_ERROR);
+    QCOMPARE(colourOf(pane, QStringLiteral("from std::cerr")), KYT_COLOR_ERROR);
+    QCOMPARE(colourOf(pane, QStringLiteral("from fwrite")).rgba(),
+             pane->palette().color(QPalette::Text).rgba());
+    QVERIFY(!text.contains(QStringLiteral("a log record")));
+
+    // Echoed to the streams as they were; the record went to the error stream only.
+    m_dialog->restoreStandardStreams();
+    QCOMPARE(StderrDestination::stream(), stderr);
+    QVERIFY(terminal.out().contains(QStringLiteral("from fwrite\nfrom std::cout\nfrom write(2)\n")));
+    QVERIFY(terminal.out().contains(QStringLiteral("from a runner thread")));
+    QVERIFY(terminal.err().contains(QStringLiteral("from stderr\nfrom std::cerr\n")));
+    QVERIFY(terminal.err().contains(QStringLiteral("   ERROR - a log record")));
+
+    // Restored: the descriptors lead to the terminal again, the pane hears nothing more.
+    std::fputs("after the restore\n", stdout);
+    std::fflush(stdout);
+    QCoreApplication::processEvents();
+    QVERIFY(terminal.out().contains(QStringLiteral("after the restore")));
+    QVERIFY(!pane->toPlainText().contains(QStringLiteral("after the restore")));
 }
 
 QTEST_MAIN(TestLogWindow)

@@ -4,11 +4,15 @@
 #include "startup.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kyt;
 
@@ -27,6 +31,18 @@ struct MainWindowFixture {
         QCoreApplication::processEvents();
     }
 };
+// WCAG contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 } // namespace
 
 class TestSplashStartup : public QObject {
@@ -34,6 +50,7 @@ class TestSplashStartup : public QObject {
 private slots:
     void initTestCase() { initGuiResources(); }
     void init() { NETMODE = QStringLiteral("online"); }
+    void cleanup() { qApp->setStyleSheet(QString()); }
 
     void progressSums_data();
     void progressSums();
@@ -41,11 +58,16 @@ private slots:
     void closeKeepsProgress();
     void panelGeometryAndCentre();
     void setProgressWithoutValueHidesBar();
+    void clicksDoNotHideTheOverlay();
+    void percentageReadableOverBothParts_data();
+    void percentageReadableOverBothParts();
 
     void buttonsCarryStartProperty();
     void escapeAndWindowCloseRefused();
     void serverButtonsFollowNetMode_data();
     void serverButtonsFollowNetMode();
+    void subtitleFitsTheMode_data();
+    void subtitleFitsTheMode();
     void buttonsTriggerMainWindowActions();
     void showMeDisablesMainWindow();
     void temporaryHideOnlyWithoutProject();
@@ -134,6 +156,66 @@ void TestSplashStartup::setProgressWithoutValueHidesBar() {
     QVERIFY(!splash.isHidden());
 }
 
+void TestSplashStartup::clicksDoNotHideTheOverlay() {
+    MainWindowFixture f;
+    Splash splash(&f.window, QStringLiteral("Please wait..."));
+    splash.setProgress(20);
+    QTest::mouseClick(splash.panel(), Qt::LeftButton);
+    QTest::mouseDClick(splash.panel(), Qt::LeftButton);
+    QTest::mouseClick(splash.progressBar(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(splash.panel()->isVisible());
+    QVERIFY(!splash.isHidden());
+    splash.incProgress(10);
+    QVERIFY(splash.panel()->isVisible());
+    QCOMPARE(splash.progressBar()->value(), 30);
+    splash.close();
+    QVERIFY(!splash.panel()->isVisible()); // only close hides it
+}
+
+void TestSplashStartup::percentageReadableOverBothParts_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("percent");
+    for (const char* sheet : {"stylesheet.qss", "stylesheet-mac.qss"}) {
+        // At 20 % the text stands on the empty track, at 80 % on the filled part.
+        for (int percent : {20, 80})
+            QTest::addRow("%s %d%%", sheet, percent) << QString::fromLatin1(sheet) << percent;
+    }
+}
+
+// The percentage must be readable wherever the bar stands: WCAG AA asks 4.5:1 for text.
+void TestSplashStartup::percentageReadableOverBothParts() {
+    QFETCH(QString, sheet);
+    QFETCH(int, percent);
+    QFile file(QString::fromUtf8(KYT_UI_SOURCE_DIR "/") + sheet);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    MainWindowFixture f;
+    Splash splash(&f.window, QStringLiteral("Please wait..."));
+    splash.setProgress(percent);
+    QCOMPARE(splash.progressBar()->text(), QStringLiteral("%1%").arg(percent));
+
+    const QRect bar = splash.progressBar()->geometry();
+    const QImage image = splash.panel()->grab().toImage().copy(bar);
+    // The text stands in the middle; there the bar shows one part only.
+    const QRect middle(bar.width() * 35 / 100, 0, bar.width() * 30 / 100, bar.height());
+    QHash<QRgb, int> counts;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = qMax(best, contrast(QColor(it.key()), QColor(background)));
+    QVERIFY2(
+        best >= 4.5,
+        qPrintable(
+            QStringLiteral("text contrast %1:1 on %2").arg(best, 0, 'f', 2).arg(QColor(background).name())));
+}
+
 // ---- StartupDialog -----------------------------------------------------------------------------------
 
 void TestSplashStartup::buttonsCarryStartProperty() {
@@ -196,6 +278,43 @@ void TestSplashStartup::serverButtonsFollowNetMode() {
     QCOMPARE(dialog.gBoxMiddle->isVisible(), !offline);
     dialog.btnStartInstall->click(); // hidden buttons are not connected either
     QCOMPARE(triggered.count(), offline ? 0 : 1);
+}
+
+void TestSplashStartup::subtitleFitsTheMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("online, English") << "online"
+                                     << "en"
+                                     << QStringLiteral("Start a project or open one of the server tools.");
+    QTest::newRow("offline, English")
+        << "offline"
+        << "en" << QStringLiteral("Offline mode: start a new project or open an existing one.");
+    QTest::newRow("online, German")
+        << "online"
+        << "de" << QStringLiteral("Beginnen Sie ein Projekt oder \u00f6ffnen Sie eines der Serverwerkzeuge.");
+    QTest::newRow("offline, German")
+        << "offline"
+        << "de"
+        << QStringLiteral(
+               "Offline-Modus: Beginnen Sie ein neues Projekt oder \u00f6ffnen Sie ein vorhandenes.");
+}
+
+// Offline the server tools are hidden, so the subtitle must not offer them; the text follows
+// a change of language too.
+void TestSplashStartup::subtitleFitsTheMode() {
+    QFETCH(QString, mode);
+    QFETCH(QString, language);
+    QFETCH(QString, subtitle);
+    NETMODE = mode;
+    MainWindowFixture f;
+    StartupDialog dialog(&f.window);
+    dialog.show_me();
+    Translator::instance(qApp)->install_translations(language);
+    QTRY_COMPARE(dialog.lblStartSubtitle->text(), subtitle);
+    Translator::instance()->install_translations(QStringLiteral("en"));
+    QTRY_COMPARE(dialog.lblStartSubtitle->text().startsWith(QLatin1String("Offline")),
+                 mode == QLatin1String("offline"));
 }
 
 void TestSplashStartup::buttonsTriggerMainWindowActions() {

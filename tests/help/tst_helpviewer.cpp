@@ -4,7 +4,9 @@
 #include "constants.h"
 #include "helpviewer.h"
 #include "testsupport.h"
+#include "utilities.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -89,6 +92,7 @@ private slots:
     void missingCollectionShowsTheNotFoundPage();
     void searchWithoutHitsKeepsTheIndex();
     void searchWithHitsShowsResultsUntilReset();
+    void germanViewerHasNoEnglishText();
 
 private:
     // Shows the page through the one viewer and waits until the view has loaded it.
@@ -343,6 +347,58 @@ void TestHelpViewer::searchWithHitsShowsResultsUntilReset() {
     QVERIFY(dialog->resultWidget()->isHidden());
     QVERIFY(dialog->resetButton()->isHidden());
     QVERIFY(rowSize(1) > 5 * rowSize(2));
+}
+
+// Every text of the viewer's own widgets (title, buttons, labels, tool tips, the error page)
+// changes when the program switches to German, and comes back in English.
+void TestHelpViewer::germanViewerHasNoEnglishText() {
+    HelpDialog* dialog = m_help->dialog();
+    QDialog* window = dialog->window();
+    const auto texts = [window] {
+        QMap<QString, QString> found; // widget and property -> text
+        found.insert(QStringLiteral("window title"), window->windowTitle());
+        const auto add = [&found](QObject* widget, const QString& what, const QString& text) {
+            if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                found.insert(QString::asprintf("%p ", static_cast<void*>(widget)) + what + QLatin1Char(' ') +
+                                 text,
+                             text);
+        };
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            add(button, QStringLiteral("text"), button->text());
+            add(button, QStringLiteral("tool tip"), button->toolTip());
+        }
+        for (QLabel* label : window->findChildren<QLabel*>())
+            add(label, QStringLiteral("text"), label->text());
+        return found;
+    };
+    const QMap<QString, QString> english = texts();
+    QCOMPARE(english.value(QStringLiteral("window title")), QStringLiteral("HelpViewer"));
+    QVERIFY(english.values().contains(QStringLiteral("Reset")));
+    QVERIFY(english.values().contains(QStringLiteral("Search"))); // the help engine's widgets count too
+
+    Translator* translator = Translator::instance(qApp, QStringLiteral("veskcrateforge"));
+    translator->install_translations(QStringLiteral("de"));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Hilfeanzeige"));
+    QCOMPARE(dialog->resetButton()->text(), QStringLiteral("R\u00fccksetzen"));
+    QStringList stillEnglish;
+    const QMap<QString, QString> german = texts();
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (german.contains(it.key()) && it.key() != QLatin1String("window title"))
+            stillEnglish << it.value();
+    }
+    QVERIFY2(stillEnglish.isEmpty(), qPrintable(stillEnglish.join(QStringLiteral(" | "))));
+
+    const QByteArray page =
+        HelpSchemeReply::notFoundPage(QUrl(HLP_PREFIX + QStringLiteral("de/no-such-page.html")));
+    QVERIFY(page.contains("<title>Fehler 404...</title>"));
+    QVERIFY(page.contains("<h1>Die Seite wurde nicht gefunden</h1>"));
+    QVERIFY(page.contains("<h3>'qthelp://org.sphinx.veskcrateforge.8.0/doc/de/no-such-page.html'</h3>"));
+    QVERIFY(show(QStringLiteral("de/no-such-page.html")));
+    QCOMPARE(view()->title(), QStringLiteral("Fehler 404..."));
+
+    translator->install_translations(QStringLiteral("en"));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("HelpViewer"));
+    QCOMPARE(texts(), english);
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "datadefinition.h"
+#include "jobsandbox.h"
 #include "logging.h"
 #include "processing/runners.h"
 #include "processing/veskprocessing.h"
@@ -138,9 +139,8 @@ class TestPackageJobs : public QObject {
 
 private slots:
     void initTestCase() {
+        test::JobSandbox::skipUnlessSupported(); // exit code 77: CTest reports the suite skipped
         QString why;
-        if (!sim::SandboxFixture::isSupported(&why))
-            QSKIP(qPrintable(QStringLiteral("no sandbox here: ") + why));
         sim::SandboxFixture::Options options;
         options.password = kHostilePassword;
         m_sandbox = std::make_unique<sim::SandboxFixture>(options);
@@ -189,6 +189,7 @@ private slots:
     }
 
     void init() {
+        cfg().set_vesk_pass(sb().password());
         cfg().set_use_depot_funcs(QStringLiteral("False"));
         cfg().set_usekeyfile(QStringLiteral("False"));
         cfg().set_age(QStringLiteral("True"));
@@ -374,7 +375,9 @@ private slots:
         const QString id = local ? QStringLiteral("kyt-qi-l") : QStringLiteral("kyt-qi-s");
         const auto c = project(id);
         QCOMPARE(runJob(c.get(), OpEnum::DO_BUILD).ret, int(RET_OK));
-        const QString name = QStringLiteral("my pkg's_1.0-1.vesk");
+        // One name per mode: the file the SSH login left in /tmp is not root's to replace.
+        const QString name =
+            local ? QStringLiteral("my pkg's-l_1.0-1.vesk") : QStringLiteral("my pkg's_1.0-1.vesk");
         // The local file: in the test's own folder over SSH, in the sandbox's /tmp locally.
         QTemporaryDir own;
         const QString file =
@@ -420,6 +423,79 @@ private slots:
                     .contains(QLatin1String("Could not copy file to remote destination.")));
     }
 
+    // A build ended by a signal did not finish, whatever it printed: the job fails.
+    void buildKilledBySignal_data() { addModes(); }
+    void buildKilledBySignal() {
+        QFETCH(bool, local);
+        setMode(local);
+        const auto c = project(local ? QStringLiteral("kyt-kill-l") : QStringLiteral("kyt-kill-s"));
+        cfg().set_buildcommand(QStringLiteral("echo building; kill -KILL $$"));
+        const JobResult r = runJob(c.get(), OpEnum::DO_BUILD);
+        QCOMPARE(r.ret, int(RET_PBUILD));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(r.retmsg,
+                 QStringLiteral("The command was ended by a signal on the server. See Log for details."));
+    }
+
+    // The build tool names every file it adds on standard error; a file whose name holds
+    // "error" is no error.
+    void buildListsFilesNamedError() {
+        setMode(false);
+        const auto c = project(QStringLiteral("kyt-errname"));
+        QVERIFY(
+            sb().shell(QStringLiteral("echo x > %1/kyt-errname/CLIENT_DATA/error-codes.txt").arg(kWorkbench),
+                       {}, true)
+                .ok());
+        const QString log = test::readFile(m_logFile->path());
+        const JobResult r = runJob(c.get(), OpEnum::DO_BUILD);
+        QCOMPARE(r.ret, int(RET_OK));
+        QVERIFY(test::readFile(m_logFile->path())
+                    .mid(log.size())
+                    .contains(QLatin1String("INFO: Adding file 'CLIENT_DATA/error-codes.txt'")));
+    }
+
+    // A local file that cannot be read while a package of the same name lies at the
+    // destination (left by an earlier run or planted by another user): the job ends with
+    // the copy error and no tool touches the file found there.
+    void copyFailureRunsNothing_data() {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<int>("action");
+        for (const bool local : {false, true}) {
+            const char* mode = local ? "local shell" : "ssh";
+            QTest::addRow("%s: quick install", mode) << local << int(OpEnum::DO_QUICKINST);
+            QTest::addRow("%s: upload", mode) << local << int(OpEnum::DO_UPLOAD);
+            QTest::addRow("%s: import", mode) << local << int(OpEnum::DO_IMPORT);
+        }
+    }
+    void copyFailureRunsNothing() {
+        QFETCH(bool, local);
+        QFETCH(int, action);
+        setMode(local);
+        const QString name = QStringLiteral("demo-office_2.1-3.vesk");
+        const QString devDir = kWorkbench + QStringLiteral("/import-stale");
+        cfg().set_dev_dir(devDir);
+        const QString planted =
+            (OpEnum(action) == OpEnum::DO_IMPORT ? devDir : QStringLiteral("/tmp")) + QLatin1Char('/') + name;
+        const sim::SandboxRun r = sb().shell(
+            QStringLiteral(
+                "mkdir -p %1 && chown %2: %1 && cp /var/lib/vesk/repository/%3 %4 && chown %5: %4 && "
+                "chmod 644 %4")
+                .arg(devDir, sb().user(), name, planted, sb().otherUser()));
+        QVERIFY2(r.ok(), r.err.constData());
+        QTemporaryDir own;
+        JobOptions o;
+        o.packagefile = own.filePath(name); // not there
+        QVERIFY(sb().clearCalls());
+        const JobResult result = runJob(nullptr, OpEnum(action), o);
+        QCOMPARE(result.ret, int(RET_SSHCONNERR));
+        QVERIFY(result.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(result.retmsg, QStringLiteral("Error establishing SSH connection. See Log for details."));
+        QVERIFY(std::holds_alternative<AbsentOutput>(result.data));
+        QCOMPARE(sb().calls(QStringLiteral("vesk-package-manager")).size(), 0);
+        QCOMPARE(sb().calls(QStringLiteral("vesk-set-rights")).size(), 0);
+        QVERIFY(sb().shell(QStringLiteral("rm -rf ") + devDir + QStringLiteral(" /tmp/") + name).ok());
+    }
+
     // Set rights: sudo with the password on standard input, plain sudo, or root.
     void setRights_data() {
         QTest::addColumn<bool>("local");
@@ -428,12 +504,13 @@ private slots:
         QTest::addColumn<QString>("useKey");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("user");
+        // sudo runs the tool as root.
         QTest::newRow("ssh: sudo with password")
             << false << QStringLiteral("True") << QStringLiteral("True") << QStringLiteral("False")
-            << QStringLiteral("vesk-set-rights") << QStringLiteral("vesksim");
+            << QStringLiteral("vesk-set-rights") << QStringLiteral("root");
         QTest::newRow("ssh: sudo without password")
             << false << QStringLiteral("True") << QStringLiteral("False") << QStringLiteral("True")
-            << QStringLiteral("vesk-set-rights") << QStringLiteral("vesksim");
+            << QStringLiteral("vesk-set-rights") << QStringLiteral("root");
         QTest::newRow("ssh: root by password")
             << false << QStringLiteral("False") << QStringLiteral("True") << QStringLiteral("False")
             << QStringLiteral("vesk-setup") << QStringLiteral("root");
@@ -477,6 +554,60 @@ private slots:
             QCOMPARE(s.value(QStringLiteral("passwordChecked")).toBool(), sudo == QLatin1String("True"));
             QVERIFY(s.value(QStringLiteral("passwordOk")).toBool());
         }
+    }
+
+    // sudo refuses the password (login by key file, a wrong password setting), or asks
+    // for one when the setting sudo is "False": set rights fails and nothing changes; with
+    // the right password the files of the second user become the sandbox user's.
+    void sudoRefusal_data() {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("sudo");
+        QTest::addColumn<QString>("message");
+        const QString wrong = QStringLiteral(
+            "The sudo password was refused by the server. The rights were not set. See Log for details.");
+        const QString none = QStringLiteral(
+            "sudo on the server asks for a password. The rights were not set. See Log for details.");
+        QTest::newRow("set rights, wrong password")
+            << int(OpEnum::DO_SETRIGHTS) << QStringLiteral("True") << wrong;
+        QTest::newRow("set rights, no password")
+            << int(OpEnum::DO_SETRIGHTS) << QStringLiteral("False") << none;
+        QTest::newRow("repository, wrong password")
+            << int(OpEnum::DO_SETRIGHTS_REPO) << QStringLiteral("True") << wrong;
+    }
+    void sudoRefusal() {
+        QFETCH(int, action);
+        QFETCH(QString, sudo);
+        QFETCH(QString, message);
+        setMode(false);
+        const QString path = kWorkbench + QStringLiteral("/rights-of-other");
+        QVERIFY(sb().shell(QStringLiteral(
+                               "rm -rf %1 && mkdir %1 && touch %1/f && chmod 600 %1/f && chown -R %2: %1")
+                               .arg(path, sb().otherUser()))
+                    .ok());
+        const auto state = [&] {
+            return sb().shell(QStringLiteral("stat -c %U:%a %1/f").arg(path)).outText().trimmed();
+        };
+        const QString before = state();
+        cfg().set_usekeyfile(QStringLiteral("True"));
+        cfg().set_sudo(sudo);
+        cfg().set_vesk_pass(QStringLiteral("Not the password"));
+        QVERIFY(sb().clearCalls());
+        JobOptions o;
+        o.package = path;
+        JobResult r = runJob(nullptr, OpEnum(action), o);
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(r.retmsg, message);
+        QVERIFY(sb().calls(QStringLiteral("vesk-set-rights")).isEmpty());
+        QCOMPARE(state(), before);
+
+        cfg().set_vesk_pass(sb().password());
+        cfg().set_sudo(QStringLiteral("True"));
+        r = runJob(nullptr, OpEnum(action), o);
+        QCOMPARE(r.ret, int(RET_OK));
+        if (OpEnum(action) == OpEnum::DO_SETRIGHTS)
+            QCOMPARE(state(), sb().user() + QStringLiteral(":660"));
+        QCOMPARE(sb().calls(QStringLiteral("vesk-set-rights")).size(), 1);
     }
 
     // Import: copied into the development folder, extracted, rights set on the product

@@ -2,6 +2,7 @@
 #include "processing/localrunner.h"
 #include "processing/runners.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kyt;
 
@@ -317,6 +319,71 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0600u);
         QVERIFY(!runner.openForWrite(base.filePath(QStringLiteral("no/such/dir/f")), 0644, &error));
         QVERIFY(error.contains(QLatin1String("no/such/dir")));
+    }
+
+    // Whatever stands at the name is never written through: a link or file of our own is
+    // replaced by a new file, one of another user (or a folder) makes the open fail.
+    void localOpenForWriteNeverFollows_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("own stale file") << QStringLiteral("own file") << true;
+        QTest::newRow("own stale link") << QStringLiteral("own link") << true;
+        QTest::newRow("own dangling link") << QStringLiteral("own dangling") << true;
+        QTest::newRow("link of another user") << QStringLiteral("foreign link") << false;
+        QTest::newRow("file of another user") << QStringLiteral("foreign file") << false;
+        QTest::newRow("folder") << QStringLiteral("folder") << false;
+    }
+    void localOpenForWriteNeverFollows() {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        const bool foreign = kind.startsWith(QLatin1String("foreign"));
+        if (foreign && ::geteuid() != 0)
+            QSKIP("planting a file of another user needs root");
+        QTemporaryDir base;
+        const QString victim = base.filePath(QStringLiteral("victim"));
+        const QString path = base.filePath(QStringLiteral("fixed.name"));
+        const QByteArray victimPath = QFile::encodeName(victim);
+        const QByteArray name = QFile::encodeName(path);
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("victim");
+        }
+        ::chmod(victimPath.constData(), 0644);
+        if (kind.endsWith(QLatin1String("link")))
+            QCOMPARE(::symlink(victimPath.constData(), name.constData()), 0);
+        else if (kind == QLatin1String("own dangling"))
+            QCOMPARE(::symlink(QFile::encodeName(base.filePath(QStringLiteral("later"))).constData(),
+                               name.constData()),
+                     0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::copy(victim, path));
+        if (foreign)
+            QCOMPARE(::lchown(name.constData(), 4242, 4242), 0);
+
+        const auto content = [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        LocalRunner runner;
+        QString error;
+        auto file = runner.openForWrite(path, 0600, &error);
+        QCOMPARE(bool(file), opens);
+        if (file) {
+            QVERIFY(file->write("ours", 4));
+            QVERIFY(file->close());
+            struct stat st {};
+            QCOMPARE(::lstat(name.constData(), &st), 0);
+            QVERIFY(S_ISREG(st.st_mode));
+            QCOMPARE(st.st_mode & 0777, 0600u);
+            QCOMPARE(content(path), QStringLiteral("ours"));
+        } else {
+            QVERIFY(error.startsWith(path + QStringLiteral(": ")));
+        }
+        QCOMPARE(content(victim), QStringLiteral("victim"));
+        QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("later"))));
     }
 };
 

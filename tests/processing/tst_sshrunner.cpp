@@ -1,5 +1,6 @@
 // The SSH runner against the sandbox's real sshd: logins, host keys, the command line,
 // failures and SFTP.
+#include "jobsandbox.h"
 #include "processing/runners.h"
 #include "processing/sshrunner.h"
 #include "sandboxfixture.h"
@@ -64,9 +65,8 @@ class TestSshRunner : public QObject {
 
 private slots:
     void initTestCase() {
+        test::JobSandbox::skipUnlessSupported(); // exit code 77: CTest reports the suite skipped
         QString why;
-        if (!sim::SandboxFixture::isSupported(&why))
-            QSKIP(qPrintable(QStringLiteral("no sandbox here: ") + why));
         QVERIFY2(m_sandbox.start(&why), qPrintable(why));
         m_home = std::make_unique<test::TempHome>();
     }
@@ -301,6 +301,105 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0600u);
         QVERIFY(!runner.openForWrite(QStringLiteral("/no/such/dir/f"), 0644, &error));
         QVERIFY(error.contains(QLatin1String("/no/such/dir/f")));
+    }
+
+    // A server that takes passwords only through keyboard-interactive (PAM): the password
+    // login works, a wrong password is a failed connection (a job ends with 25) that does
+    // not show it, a key still works.
+    void keyboardInteractiveOnly() {
+        sim::SandboxFixture::Options options;
+        options.keyboardInteractiveOnly = true;
+        options.password = QStringLiteral("Kbd 'int' $(pw)");
+        test::JobSandbox env;
+        QString why;
+        QVERIFY2(env.start(options, &why), qPrintable(why));
+        sim::SandboxFixture& kbd = env.sb();
+        const auto login = [&](const std::optional<QString>& password) {
+            SshConnectionParams p;
+            p.host = kbd.host();
+            p.port = QString::number(kbd.port());
+            p.user = kbd.user();
+            if (password)
+                p.password = *password;
+            else
+                p.keyFile = kbd.privateKeyFile();
+            p.knownHostsFile = knownHosts();
+            SshRunner runner(p);
+            return runner.run({QStringLiteral("id"), QStringLiteral("-un")}, std::nullopt, {}, false,
+                              std::nullopt, {}, {});
+        };
+        // The server really refuses the plain password method.
+        QVERIFY(kbd.sshWithPassword(QStringLiteral("true"), kbd.password()).exitCode != 0);
+        RunOutcome o = login(kbd.password());
+        QVERIFY2(o.status == RunOutcome::Status::Finished, qPrintable(o.error));
+        QCOMPARE(o.stdoutData, kbd.user().toUtf8() + '\n');
+        o = login(QStringLiteral("not-the-password"));
+        QCOMPARE(o.status, RunOutcome::Status::ConnectionFailed);
+        QVERIFY(o.error.contains(QLatin1String("Password authentication failed")));
+        QVERIFY(!o.error.contains(QLatin1String("not-the-password")));
+        o = login(std::nullopt);
+        QCOMPARE(o.status, RunOutcome::Status::Finished);
+
+        QCOMPARE(env.run(OpEnum::DO_GETDEPOTS).ret, int(RET_OK));
+        env.cfg().set_vesk_pass(QStringLiteral("not-the-password"));
+        const JobResult r = env.run(OpEnum::DO_GETDEPOTS);
+        QCOMPARE(r.ret, int(RET_SSHCONNERR));
+        QCOMPARE(r.ret, 25);
+        env.stop();
+        QVERIFY(!env.logText().contains(options.password));
+        QVERIFY(!env.logText().contains(QLatin1String("not-the-password")));
+    }
+
+    // A name in the shared /tmp (or another folder others can write) is never written
+    // through: a link of our own is replaced, anything of the second user refused. The
+    // file the links point at, one of the SSH user, keeps its content.
+    void remoteFilesNeverFollow_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<bool>("asOther");
+        QTest::addColumn<bool>("opens");
+        const QString link = QStringLiteral("ln -s /home/%1/victim %2");
+        QTest::newRow("own stale link in /tmp") << link << false << true;
+        QTest::newRow("other user's link in /tmp") << link << true << false;
+        QTest::newRow("other user's file in /tmp")
+            << QStringLiteral("echo planted > %2; chmod 666 %2 # not for %1") << true << false;
+        QTest::newRow("other user's link in a shared folder") << link << true << false;
+    }
+    void remoteFilesNeverFollow() {
+        QFETCH(QString, plant);
+        QFETCH(bool, asOther);
+        QFETCH(bool, opens);
+        const bool shared = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("shared"));
+        const QString folder = shared ? QStringLiteral("/tmp/shared") : QStringLiteral("/tmp");
+        const QString path = folder + QStringLiteral("/kyt-fixed.name");
+        const QString victim = QStringLiteral("/home/%1/victim").arg(m_sandbox.user());
+        QVERIFY(m_sandbox
+                    .shell(QStringLiteral(
+                               "rm -rf /tmp/shared %1; mkdir -m 0777 /tmp/shared; chmod 0777 /tmp/shared; "
+                               "echo victim > %2")
+                               .arg(path, victim),
+                           {}, true)
+                    .ok());
+        const QString command = plant.arg(m_sandbox.user(), path);
+        const sim::SandboxRun planted =
+            asOther ? m_sandbox.shellAsOtherUser(command) : m_sandbox.shell(command, {}, true);
+        QVERIFY2(planted.ok(), planted.err.constData());
+
+        SshRunner runner(params(true));
+        QString error;
+        auto file = runner.openForWrite(path, 0600, &error);
+        QCOMPARE(bool(file), opens);
+        if (file) {
+            QVERIFY(file->write("ours\n", 5));
+            QVERIFY(file->close());
+            QCOMPARE(
+                m_sandbox.shell(QStringLiteral("stat -c %F:%a ") + path + QStringLiteral("; cat ") + path)
+                    .outText(),
+                QStringLiteral("regular file:600\nours\n"));
+        } else {
+            QVERIFY2(error.startsWith(path + QStringLiteral(": ")), qPrintable(error));
+        }
+        QCOMPARE(m_sandbox.shell(QStringLiteral("cat ") + victim).outText(), QStringLiteral("victim\n"));
+        m_sandbox.shell(QStringLiteral("rm -rf /tmp/shared ") + path);
     }
 };
 

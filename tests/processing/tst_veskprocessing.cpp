@@ -143,6 +143,27 @@ private slots:
             << QStringLiteral(
                    "The requested product action is not possible, because it is currently locked on "
                    "the server. Check log.");
+        // Rows without the word "error": a missing row turns a failed command into success.
+        QTest::newRow("no ip address")
+            << QStringList{QStringLiteral("Failed to get ip address for host 'pc-9.lan'")} << true
+            << QStringLiteral("Failed to get ip address for host. Check log.");
+        QTest::newRow("logon failure")
+            << QStringList{QStringLiteral("Failed to connect: NT_STATUS_LOGON_FAILURE")} << true
+            << QStringLiteral("Network logon failed. Check log.");
+        QTest::newRow("failed to execute")
+            << QStringList{QStringLiteral("Failed to execute 'vesk-admin'")} << true
+            << QStringLiteral("Failed to execute vesk command. Check log.");
+        QTest::newRow("backend") << QStringList{QStringLiteral("Backend error: Failed to install package x")}
+                                 << true << QStringLiteral("Backend error: installation failed.");
+        QTest::newRow("install command and lock")
+            << QStringList{QStringLiteral("ERROR: Failed to process command 'install': Product 'x' currently "
+                                          "locked on depot 'd'")}
+            << true
+            << QStringLiteral("Could not process 'install' command.\nThe requested product action is not "
+                              "possible, because it is currently locked on the server. Check log.");
+        QTest::newRow("extract") << QStringList{QStringLiteral(
+                                        "ERROR: Failed to process command 'extract': x exists")}
+                                 << true << QStringLiteral("Error during package extraction. Check log.");
         QTest::newRow("ascii codec")
             << QStringList{QStringLiteral("ERROR: 'ascii' codec can't encode character u'\\xe4'")} << true
             << QStringLiteral("There are umlauts in some fields which can't be processed: build failed.");

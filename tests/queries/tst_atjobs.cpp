@@ -98,6 +98,9 @@ class TestAtJobs : public QObject {
 private slots:
     void initTestCase() {
         test::JobSandbox::skipUnlessSupported();
+        // Off UTC (with daylight saving time), inherited by the sandbox's atd and sshd: a mix-up
+        // of local time and UTC in the job moments shows.
+        test::setLocalTimeZone(test::kCentralEuropeanTime);
         QString why;
         QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
     }

@@ -7,6 +7,7 @@
 #include "processing/depotjobs.h"
 #include "processing/queryjobs.h"
 #include "processing/veskprocessing.h"
+#include "testsupport.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -31,6 +32,11 @@ class TestJobTexts : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        test::setLocalTimeZone(test::kCentralEuropeanTime);
+        QCOMPARE(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), 7200);
+    }
+
     // ---- queries --------------------------------------------------------------------
 
     void jsonLists_data() {
@@ -235,6 +241,8 @@ private slots:
 
     // ---- at jobs ----------------------------------------------------------------------
 
+    // Wall-clock arithmetic in any time zone: the test runs in CET with daylight saving
+    // time, where a local-time or UTC conversion would shift or move the moments.
     void leadTime_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("date");
@@ -251,6 +259,10 @@ private slots:
                                       << QStringLiteral("0005") << QStringLiteral("202612130005");
         QTest::newRow("fraction") << QStringLiteral("2.5") << QStringLiteral("20261213")
                                   << QStringLiteral("0005") << QStringLiteral("202612130005");
+        QTest::newRow("into the spring gap") << QStringLiteral("15") << QStringLiteral("20260329")
+                                             << QStringLiteral("0310") << QStringLiteral("202603290255");
+        QTest::newRow("summer, midnight crossed") << QStringLiteral("20") << QStringLiteral("20260701")
+                                                  << QStringLiteral("0010") << QStringLiteral("202606302350");
     }
     void leadTime() {
         QFETCH(QString, setting);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -366,6 +367,45 @@ private slots:
         QVERIFY(!existsOnServer(QStringLiteral("/tmp/pwned")));
     }
 
+    // The update file in the shared /tmp belongs to the second user (a file with objects
+    // of another product, or a link): nothing is unlocked, the objects found there are
+    // never written back, the file stays as it was.
+    void unlockNeverAppliesForeignObjects_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("other user's file") << false;
+        QTest::newRow("other user's link") << true;
+    }
+    void unlockNeverAppliesForeignObjects() {
+        QFETCH(bool, link);
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-office"), kNorth, true));
+        QCOMPARE(lockedOn(QStringLiteral("demo-legacy"), kSouth), std::optional<bool>(true));
+        const QString objects = QStringLiteral("/tmp/foreign-objects.json");
+        rootShell(QStringLiteral(
+                      "rm -f /tmp/update_objects.json; vesk-admin -d method productOnDepot_getObjects '[]' "
+                      "'{\"productId\":\"demo-legacy\"}' | sed -e 's/\"locked\": true/\"locked\": "
+                      "false/' > %1 && chown %2: %1 && chmod 644 %1")
+                      .arg(objects, sb().otherUser()));
+        const sim::SandboxRun planted =
+            sb().shellAsOtherUser(link ? QStringLiteral("ln -s %1 /tmp/update_objects.json").arg(objects)
+                                       : QStringLiteral("cp %1 /tmp/update_objects.json").arg(objects));
+        QVERIFY2(planted.ok(), planted.err.constData());
+        const QString before = test::readFile(sb().hostPath(objects));
+        QVERIFY(before.contains(QLatin1String("demo-legacy")));
+        sb().clearCalls();
+        JobOptions o = depotOption(kNorth);
+        o.productlist = QStringList{QStringLiteral("demo-office")};
+        const JobResult r = run(OpEnum::DO_UNLOCKPRODUCTS, o);
+        QCOMPARE(r.ret, int(RET_PUNLOCK));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QVERIFY2(r.retmsg.contains(QLatin1String("/tmp/update_objects.json")), qPrintable(r.retmsg));
+        QCOMPARE(lockedOn(QStringLiteral("demo-office"), kNorth), std::optional<bool>(true));
+        QCOMPARE(lockedOn(QStringLiteral("demo-legacy"), kSouth), std::optional<bool>(true));
+        QVERIFY(sb().calls(QStringLiteral("vesk-admin")).isEmpty());
+        QCOMPARE(test::readFile(sb().hostPath(objects)), before);
+        rootShell(QStringLiteral("rm -f /tmp/update_objects.json ") + objects);
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-office"), kNorth, false));
+    }
+
     // ---- repository -------------------------------------------------------------------
 
     // Listing with and without checksums and with bad version data, checksums generated
@@ -565,6 +605,17 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(argsOf(calls.first()), (QStringList{flag, QStringLiteral("now")}));
         QCOMPARE(calls.first().toObject().value(QStringLiteral("user")).toString(), sb().user());
+
+        // A server that refuses (logind asks for authentication): the job fails.
+        QVERIFY(sb().addFault(
+            fault(QStringLiteral("shutdown"),
+                  QStringLiteral("Failed to set wall message, ignoring: Interactive "
+                                 "authentication required.\nFailed to reboot system via logind: "
+                                 "Interactive authentication required."))));
+        const JobResult refused = run(static_cast<OpEnum>(action), o);
+        QCOMPARE(refused.ret, int(RET_SSHCMDERR));
+        QCOMPARE(refused.retmsg,
+                 QStringLiteral("The server refused to shut down or restart. See Log for details."));
     }
 
     // ---- client agent deployment ----------------------------------------------------------
@@ -696,7 +747,146 @@ private slots:
         rootShell(QStringLiteral("rm -f /tmp/deploy.sh"));
     }
 
+    // The second user plants a link at a fixed name a job writes in the shared /tmp,
+    // pointing at a file of the SSH user: the job ends with its error, runs nothing, and
+    // the file keeps its content.
+    void plantedLinksNeverFollowed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ret");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deploy script")
+            << deployjob::kDeployScript << int(RET_SSHCMDERR)
+            << QStringLiteral("The deploy script could not be written to the server. See Log for details.");
+        QTest::newRow("deploy log") << deployjob::kDeployLog << int(RET_SSHCMDERR)
+                                    << QStringLiteral(
+                                           "The deploy log /tmp/kyt-deploy.log could not be created "
+                                           "on the server. See Log for details.");
+        QTest::newRow("at job script")
+            << QStringLiteral("/tmp/atjob.lst") << int(RET_SSHCMDERR)
+            << QStringLiteral("The job script could not be written to the server. See Log for details.");
+        QTest::newRow("package file")
+            << QStringLiteral("/tmp/kyt-planted_1.0-1.vesk") << int(RET_SSHCONNERR)
+            << QStringLiteral("Error establishing SSH connection. See Log for details.");
+    }
+    void plantedLinksNeverFollowed() {
+        QFETCH(QString, name);
+        QFETCH(int, ret);
+        QFETCH(QString, message);
+        const QString victim = QStringLiteral("/home/%1/victim").arg(sb().user());
+        QVERIFY(sb().shell(QStringLiteral("echo victim > ") + victim, {}, true).ok());
+        rootShell(QStringLiteral("rm -f ") + name);
+        const sim::SandboxRun planted =
+            sb().shellAsOtherUser(QStringLiteral("ln -s %1 %2").arg(victim, name));
+        QVERIFY2(planted.ok(), planted.err.constData());
+        const QString queueBefore = sb().ssh(QStringLiteral("atq -q D")).outText();
+        sb().clearCalls();
+
+        JobOptions o;
+        OpEnum action = OpEnum::DO_DEPLOY;
+        QTemporaryDir own;
+        if (name == QLatin1String("/tmp/atjob.lst")) {
+            action = OpEnum::DO_CREATEJOBS;
+            o.clients = QStringList{QStringLiteral("pc-001.sandbox.test")};
+            o.products = QStringList{QStringLiteral("demo-tools")};
+            o.ataction = QStringLiteral("setup");
+            o.dateVal = QStringLiteral("29991231");
+            o.timeVal = QStringLiteral("2350");
+        } else if (name.endsWith(QLatin1String(".vesk"))) {
+            action = OpEnum::DO_QUICKINST;
+            const QString local = own.filePath(QStringLiteral("kyt-planted_1.0-1.vesk"));
+            QFile f(local); // refused before anything reads it
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not read");
+            o.packagefile = local;
+        } else {
+            o.clientlist = QStringList{QStringLiteral("new-008.sandbox.test")};
+            DeployOptions d = deployOptions();
+            d.proceed = name == deployjob::kDeployLog;
+            o.options = d;
+        }
+        const JobResult r = run(action, o);
+        QCOMPARE(r.ret, ret);
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(r.retmsg, message);
+        QCOMPARE(sb().shell(QStringLiteral("cat ") + victim).outText(), QStringLiteral("victim\n"));
+        QVERIFY(deployCalls().isEmpty());
+        QVERIFY(sb().calls(QStringLiteral("vesk-package-manager")).isEmpty());
+        QCOMPARE(sb().ssh(QStringLiteral("atq -q D")).outText(), queueBefore);
+        if (name != deployjob::kDeployScript)
+            QVERIFY(!existsOnServer(deployjob::kDeployScript));
+        rootShell(QStringLiteral("rm -f ") + name);
+    }
+
+    // The script ran but cannot be removed afterwards: the job says so, with the file's
+    // name, instead of reporting plain success.
+    void deployReportsScriptLeftBehind() {
+        const QString fakeRm = sb().sandboxDir() + QStringLiteral("/bin/rm");
+        {
+            QFile f(fakeRm);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho \"rm: cannot remove '$2': Operation not permitted\" >&2\nexit 1\n");
+        }
+        QVERIFY(QFile::setPermissions(fakeRm, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+        sb().clearCalls();
+        JobOptions o;
+        o.clientlist = QStringList{QStringLiteral("new-009.sandbox.test")};
+        o.options = deployOptions();
+        const JobResult r = run(OpEnum::DO_DEPLOY, o);
+        QFile::remove(fakeRm);
+        QVERIFY(existsOnServer(deployjob::kDeployScript));
+        rootShell(QStringLiteral("rm -f ") + deployjob::kDeployScript);
+        QCOMPARE(deployCalls().size(), 1);
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY(r.rettype == MsgEnum::MS_WARN);
+        QCOMPARE(r.retmsg,
+                 QStringLiteral("The deploy script /tmp/deploy.sh could not be removed from the server; "
+                                "it holds the administrator password. Remove it by hand."));
+    }
+
     // ---- the project controller's wrappers ------------------------------------------------
+
+    // The run mode picks how an unknown host key is treated: without a window it is
+    // refused at once, in the window the user is asked (and here says no).
+    void hostKeyPolicyOfRunMode_data() {
+        QTest::addColumn<bool>("nogui");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("window") << false << false << 1;
+        QTest::newRow("no-gui") << true << false << 0;
+        QTest::newRow("quiet") << false << true << 0;
+    }
+    void hostKeyPolicyOfRunMode() {
+        QFETCH(bool, nogui);
+        QFETCH(bool, quiet);
+        QFETCH(int, questions);
+        const QString knownHosts = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+        const QString saved = test::readFile(knownHosts);
+        QVERIFY(QFile::remove(knownHosts));
+        int asked = 0;
+        VeskProcessing::setHostKeyQuestion([&asked](const HostKeyInfo&) {
+            ++asked;
+            return false;
+        });
+        CommandLineArgs args;
+        args.nogui = nogui;
+        args.quiet = quiet;
+        EXITCODE = RET_OK;
+        QVERIFY(sb().clearCalls());
+        {
+            BaseController c(args);
+            c._do(OpEnum::DO_GETDEPOTS, QStringLiteral("Loading depots..."), JobOptions());
+        }
+        VeskProcessing::setHostKeyQuestion({});
+        QFile kh(knownHosts);
+        QVERIFY(kh.open(QIODevice::WriteOnly));
+        kh.write(saved.toUtf8());
+        kh.close();
+        QCOMPARE(asked, questions);
+        QCOMPARE(EXITCODE, int(RET_SSHCONNERR));
+        QVERIFY(sb().calls().isEmpty()); // nothing ran on the server
+        EXITCODE = RET_OK;
+    }
 
     void controllerCaches() {
         CommandLineArgs args;

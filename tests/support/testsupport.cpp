@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <ctime>
+
 namespace kyt::test {
 
 TempHome::TempHome()
@@ -89,6 +91,11 @@ QString readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+void setLocalTimeZone(const char* tz) {
+    qputenv("TZ", tz);
+    ::tzset();
 }
 
 } // namespace kyt::test

@@ -52,5 +52,9 @@ QString testData(const QString& relative);
 quint16 closedPort();
 // Reads a whole text file (empty when missing).
 QString readFile(const QString& path);
+// Makes a POSIX time zone the local one of this process and of the processes it starts,
+// so that mix-ups of local time and UTC show. CET with daylight saving time:
+inline constexpr const char* kCentralEuropeanTime = "CET-1CEST,M3.5.0,M10.5.0/3";
+void setLocalTimeZone(const char* tz);
 
 } // namespace kyt::test

@@ -18,21 +18,37 @@ QString tr_(const char* text) {
     return QCoreApplication::translate("VeskProcessing", text);
 }
 
-// The script holds the administrator password: it goes whatever became of the job.
-void removeScript(VeskProcessing& p) {
+// The script holds the administrator password: it goes whatever became of the job. When
+// this job's script reached the server (written) and cannot be removed, the user is told.
+void removeScript(VeskProcessing& p, bool written) {
     VeskProcessing::logger().ssh(QStringLiteral("Removing temporary deploy script"));
-    p._processAction(VeskProcessing::shellCommand(QStringLiteral("rm -f ") + kDeployScript),
-                     OpEnum::DO_DEPLOY, RET_SSHCMDERR, false, std::nullopt, true);
+    const std::optional<QString> out =
+        p._processAction(VeskProcessing::shellCommand(QStringLiteral("rm -f ") + kDeployScript),
+                         OpEnum::DO_DEPLOY, RET_SSHCMDERR, false, std::nullopt, true);
+    if (!written || (out && p.last_exit_status() == 0))
+        return;
+    VeskProcessing::logger().warning(QStringLiteral("The deploy script was not removed from the server: ") +
+                                     kDeployScript);
+    const QString notice = tr_("The deploy script %1 could not be removed from the server; it holds the "
+                               "administrator password. Remove it by hand.")
+                               .arg(kDeployScript);
+    if (p.ret() == RET_OK) {
+        VeskProcessing::logger().warning(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_WARN, notice);
+    } else {
+        p.set_result(p.ret(), p.rettype(), p.retmsg() + QLatin1Char('\n') + notice);
+    }
 }
 
 // Writes the script, makes it executable and runs it (in the background with proceed).
 // Nothing runs unless this job's own script reached the server: a file of an earlier job
 // is never started.
-std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, bool proceed) {
+std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, bool proceed, bool& written) {
     QBuffer buffer;
     buffer.setData(script);
     buffer.open(QIODevice::ReadOnly);
-    if (!p.copyToRemote(buffer, kDeployScript, 0600)) {
+    written = p.copyToRemote(buffer, kDeployScript, 0600);
+    if (!written) {
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
                      tr_("The deploy script could not be written to the server. See Log for details."));
@@ -43,6 +59,17 @@ std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, 
                      OpEnum::DO_DEPLOY, RET_SSHCMDERR, false);
     std::optional<QString> out;
     if (proceed) {
+        // The shell's redirection would write through whatever stands at the log's name:
+        // the job creates the log itself, and the shell then writes into its own file.
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        if (p.ret() == RET_OK && !p.copyToRemote(empty, kDeployLog, 0600)) {
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                         tr_("The deploy log %1 could not be created on the server. See Log for details.")
+                             .arg(kDeployLog));
+            return std::nullopt;
+        }
         out = p._processAction(VeskProcessing::shellCommand(QStringLiteral(
                                    "nohup /tmp/deploy.sh >/tmp/kyt-deploy.log & sleep 2 ; exit 0")),
                                OpEnum::DO_DEPLOY, RET_SSHCMDERR, false);
@@ -86,13 +113,14 @@ JobData deploy(VeskProcessing& p, const JobOptions& o) {
         return *help;
     VeskProcessing::logger().ssh(QStringLiteral("Create mass deploy script under /tmp/deploy.sh"));
     std::optional<QString> out;
+    bool written = false;
     try {
-        out = writeAndRun(p, deployScript(clients, options).toUtf8(), options.proceed);
+        out = writeAndRun(p, deployScript(clients, options).toUtf8(), options.proceed, written);
     } catch (...) {
-        removeScript(p);
+        removeScript(p, written);
         throw;
     }
-    removeScript(p);
+    removeScript(p, written);
     return outputData(out);
 }
 

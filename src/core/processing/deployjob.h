@@ -13,6 +13,7 @@ namespace deployjob {
 // Where the deploy script is written on the server (readable only by the SSH user: it
 // holds the administrator password) and the log of a deployment left running.
 inline const QString kDeployScript = QStringLiteral("/tmp/deploy.sh");
+inline const QString kDeployLog = QStringLiteral("/tmp/kyt-deploy.log");
 
 // The deploy tool's command line for options, without the client.
 QString deployCommand(const DeployOptions& options);

@@ -7,6 +7,7 @@
 #include "runners.h"
 #include "veskprocessing.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -28,8 +29,40 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
     try {
         for (const QString& product : o.productlist.value_or(QStringList())) {
             VeskProcessing::logger().sshinfo(QStringLiteral("Current selection: ") + product);
-            p._processAction(VeskProcessing::shellCommand(unlockCommand(product, depot)),
-                             OpEnum::DO_UNLOCKPRODUCTS, RET_PUNLOCK, false);
+            // The objects travel through a fixed name in the shared /tmp: this job creates
+            // the file itself (a stale one of its own is replaced; one of anybody else, or
+            // a link, stops the job), so the second step reads only what the first wrote.
+            QBuffer empty;
+            empty.open(QIODevice::ReadOnly);
+            if (!p.copyToRemote(empty, kUpdateObjectsFile, 0600)) {
+                VeskProcessing::logger().error(QStringLiteral("Set return code to RET_PUNLOCK"));
+                p.set_result(
+                    RET_PUNLOCK, MsgEnum::MS_ERR,
+                    tr_("The file %1 could not be created on the server. Nothing was unlocked. See Log "
+                        "for details.")
+                        .arg(kUpdateObjectsFile));
+                data = AbsentOutput{};
+                break;
+            }
+            const std::optional<QString> written =
+                p._processAction(VeskProcessing::shellCommand(unlockCommand(product, depot)),
+                                 OpEnum::DO_UNLOCKPRODUCTS, RET_PUNLOCK, false);
+            if (!written || p.ret() != RET_OK) {
+                data = AbsentOutput{};
+                break;
+            }
+            if (p.last_exit_status() != 0) {
+                VeskProcessing::logger().error(QStringLiteral("The objects were not written to ") +
+                                               kUpdateObjectsFile + QStringLiteral(", exit status ") +
+                                               QString::number(p.last_exit_status()));
+                VeskProcessing::logger().error(QStringLiteral("Set return code to RET_PUNLOCK"));
+                p.set_result(RET_PUNLOCK, MsgEnum::MS_ERR,
+                             tr_("The product objects could not be written to %1 on the server. Nothing was "
+                                 "unlocked. See Log for details.")
+                                 .arg(kUpdateObjectsFile));
+                data = AbsentOutput{};
+                break;
+            }
             data = outputData(p._processAction(VeskProcessing::shellCommand(KYT_METHOD_UPDATEOBJECTS),
                                                OpEnum::DO_UNLOCKPRODUCTS, RET_PUNLOCK, false));
             // The engine runs nothing more after a failure; the rest stays locked.
@@ -113,9 +146,19 @@ JobData unregisterDepot(VeskProcessing& p, const JobOptions& o) {
 // Logged in with the user and password given for this job (alt_user, alt_pass).
 JobData shutdownDepot(VeskProcessing& p, bool reboot) {
     p.logBanner(reboot ? QStringLiteral("REBOOT DEPOT") : QStringLiteral("POWEROFF DEPOT"));
-    return outputData(p._processAction(reboot ? KYT_REBOOT : KYT_POWEROFF,
-                                       reboot ? OpEnum::DO_REBOOT : OpEnum::DO_POWEROFF, RET_SSHCMDERR,
-                                       false));
+    const std::optional<QString> out =
+        p._processAction(reboot ? KYT_REBOOT : KYT_POWEROFF, reboot ? OpEnum::DO_REBOOT : OpEnum::DO_POWEROFF,
+                         RET_SSHCMDERR, false);
+    // shutdown refuses (no right to, or logind says no) with an exit status and texts
+    // that match no error text.
+    if (out && p.ret() == RET_OK && p.last_exit_status() != 0) {
+        VeskProcessing::logger().error(QStringLiteral("shutdown ended with exit status ") +
+                                       QString::number(p.last_exit_status()));
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     tr_("The server refused to shut down or restart. See Log for details."));
+    }
+    return outputData(out);
 }
 
 } // namespace

@@ -9,6 +9,10 @@ namespace kyt {
 
 namespace depotjobs {
 
+// The file the unlocking pipeline writes the objects to and the update reads them from
+// (named so in the command templates).
+inline const QString kUpdateObjectsFile = QStringLiteral("/tmp/update_objects.json");
+
 // The shell pipeline that writes the product's objects on depot, with "locked" set to
 // false, to the update file of the server.
 QString unlockCommand(const QString& product, const QString& depot);

@@ -411,18 +411,34 @@ RunOutcome LocalRunner::run(const QStringList& argv, const std::optional<QString
 
 std::unique_ptr<RemoteFile> LocalRunner::openForWrite(const QString& path, int mode, QString* error) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) {
+    const auto fail = [&](const QString& why) -> std::unique_ptr<RemoteFile> {
         if (error)
-            *error = path + QStringLiteral(": ") + errnoText(errno);
+            *error = path + QStringLiteral(": ") + why;
         return nullptr;
+    };
+    // A stale file of our own goes; in a shared folder such as /tmp another user cannot
+    // swap it for something else before it is removed (sticky bit).
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0) {
+        if (st.st_uid != ::geteuid())
+            return fail(
+                QStringLiteral("a file or link of another user (uid %1) is in the way; it is not used")
+                    .arg(st.st_uid));
+        if (S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("is a folder"));
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return fail(errnoText(errno));
+    } else if (errno != ENOENT) {
+        return fail(errnoText(errno));
     }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0)
+        return fail(errnoText(errno));
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        if (error)
-            *error = path + QStringLiteral(": ") + errnoText(errno);
+        const int saved = errno;
         ::close(fd);
-        return nullptr;
+        return fail(errnoText(saved));
     }
     return std::make_unique<LocalFile>(fd, path);
 }

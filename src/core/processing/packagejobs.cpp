@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace kyt {
@@ -44,6 +46,13 @@ QString describe(const std::exception& e) {
     if (const auto* wd = dynamic_cast<const WorkingDirectoryError*>(&e))
         return wd->description();
     return QString::fromLocal8Bit(e.what());
+}
+
+// The copy's own error is logged by copyToRemote.
+void copyFailed(VeskProcessing& p, const QString& file, const QString& dest) {
+    p.failConnection(QStringLiteral("The file was not copied, nothing is run: ") + file +
+                         QStringLiteral(" --> ") + dest,
+                     QStringLiteral("Could not copy file to remote destination."));
 }
 
 JobData build(VeskProcessing& p, const JobOptions&) {
@@ -103,7 +112,12 @@ JobData copyAndInstall(VeskProcessing& p, const JobOptions& o, bool upload) {
     std::optional<QString> out;
     try {
         VeskProcessing::logger().ssh(QStringLiteral("Copy file: ") + file + QStringLiteral(" --> ") + dest);
-        p.copyToRemote(file, dest);
+        // A file of that name already on the server may be an earlier one or another
+        // user's: nothing is installed unless this copy arrived.
+        if (!p.copyToRemote(file, dest)) {
+            copyFailed(p, file, dest);
+            return AbsentOutput{};
+        }
         const QStringList cmd = upload ? depotCommand(p, KYT_UPLOAD, config().uploadcommand(), o, dest)
                                        : depotCommand(p, KYT_INSTALL, config().installcommand(), o, dest);
         out = p._processAction(cmd, upload ? OpEnum::DO_UPLOAD : OpEnum::DO_QUICKINST,
@@ -144,7 +158,10 @@ JobData import(VeskProcessing& p, const JobOptions& o) {
     try {
         emit p.progressChanged(tr_("Copying file to:") + QLatin1Char(' ') + dest);
         VeskProcessing::logger().ssh(QStringLiteral("Copy file: ") + file + QStringLiteral(" --> ") + dest);
-        p.copyToRemote(file, dest);
+        if (!p.copyToRemote(file, dest)) {
+            copyFailed(p, file, dest);
+            return AbsentOutput{};
+        }
         emit p.progressChanged(tr_("Extracting..."));
         // "&&": a folder that cannot be entered must not extract into the login directory.
         out = p._processAction(VeskProcessing::shellCommand(QStringLiteral("cd ") + shell_quote(folder) +
@@ -199,7 +216,33 @@ std::optional<QString> setRightsOn(VeskProcessing& p, const QString& path, OpEnu
         p.set_sshpass(cfg.root_pass());
         text = KYT_SETRIGHTS_NOSUDO + QLatin1Char(' ') + shell_quote(path);
     }
-    return p._processAction(VeskProcessing::shellCommand(text), action, RET_SSHCMDERR, false, input);
+    const std::optional<QString> out =
+        p._processAction(VeskProcessing::shellCommand(text), action, RET_SSHCMDERR, false, input);
+    // sudo's refusal matches no error text and the tool never ran: the exit status and
+    // sudo's own messages tell.
+    if (out && cfg.age() == QLatin1String("True") && p.last_exit_status() != 0 &&
+        sudoRefused(p.last_output() + QLatin1Char('\n') + p.last_errors())) {
+        const bool withPassword = cfg.sudo() == QLatin1String("True");
+        VeskProcessing::logger().error(withPassword ? QStringLiteral("sudo refused the password")
+                                                    : QStringLiteral("sudo asked for a password"));
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     withPassword
+                         ? tr_("The sudo password was refused by the server. The rights were not set. "
+                               "See Log for details.")
+                         : tr_("sudo on the server asks for a password. The rights were not set. "
+                               "See Log for details."));
+    }
+    return out;
+}
+
+bool sudoRefused(const QString& output) {
+    static const QLatin1String texts[] = {
+        QLatin1String("incorrect password attempt"), QLatin1String("Sorry, try again."),
+        QLatin1String("sudo: no password was provided"), QLatin1String("sudo: a password is required"),
+        QLatin1String("sudo: a terminal is required")};
+    return std::any_of(std::begin(texts), std::end(texts),
+                       [&output](QLatin1String t) { return output.contains(t); });
 }
 
 std::pair<QString, QString> importDestination(const QString& devDir, const QString& fileName, bool windows) {

@@ -23,7 +23,12 @@ QStringList depotCommand(const VeskProcessing& engine, const QString& templ, con
 
 // Sets the file rights below path on the server (sudo with the password on standard
 // input, or as root when the setting age is not "True"). Returns the command's output.
+// A password sudo refuses ends the job with RET_SSHCMDERR.
 std::optional<QString> setRightsOn(VeskProcessing& engine, const QString& path, OpEnum action);
+
+// True when the output of a sudo command shows that sudo refused to run it for want of
+// the right password (wrong password, none given, none possible without a terminal).
+bool sudoRefused(const QString& output);
 
 // Folder and file on the server that an imported package file fileName goes to.
 std::pair<QString, QString> importDestination(const QString& devDir, const QString& fileName, bool windows);

@@ -61,8 +61,11 @@ public:
                            bool pty, const std::optional<QByteArray>& stdinText, const OutputSink& stdoutSink,
                            const OutputSink& stderrSink) = 0;
 
-    // Creates or truncates path for binary writing and gives it the permission bits
-    // mode (also when the file existed). Null and *error set on failure.
+    // Creates path anew for binary writing with the permission bits mode (less what the
+    // target's umask takes away). Whatever stands at path is never written through: a
+    // file or link of the target's own user is removed first, anything of another user
+    // (or a folder) makes the call fail; the file is then created exclusively, without
+    // following a link that appears in between. Null and *error set on failure.
     virtual std::unique_ptr<RemoteFile> openForWrite(const QString& path, int mode, QString* error) = 0;
 };
 

@@ -157,6 +157,7 @@ void SshRunner::disconnect() {
         ssh_free(m_session);
         m_session = nullptr;
     }
+    m_remoteUid.reset();
 }
 
 bool SshRunner::connect(QString* error) {
@@ -295,15 +296,69 @@ bool SshRunner::authenticate(QString* error) {
         }
         return true;
     }
+    // The password goes by the "password" method, or by "keyboard-interactive" for
+    // servers that ask through PAM only.
     const QByteArray pass = m_params.password.toUtf8();
-    const int auth = ssh_userauth_password(m_session, nullptr, pass.constData());
-    if (auth != SSH_AUTH_SUCCESS) {
-        *error = QStringLiteral("Password authentication failed for user %1: %2")
-                     .arg(m_params.user, auth == SSH_AUTH_DENIED ? QStringLiteral("access denied")
-                                                                 : sessionError(m_session));
+    int auth = ssh_userauth_none(m_session, nullptr);
+    if (auth == SSH_AUTH_SUCCESS)
+        return true;
+    const auto failed = [&](const QString& why) {
+        *error = QStringLiteral("Password authentication failed for user %1: %2").arg(m_params.user, why);
         return false;
+    };
+    if (auth == SSH_AUTH_ERROR)
+        return failed(sessionError(m_session));
+    const int methods = ssh_userauth_list(m_session, nullptr);
+    const bool password = (methods & SSH_AUTH_METHOD_PASSWORD) || !(methods & SSH_AUTH_METHOD_INTERACTIVE);
+    const bool interactive = methods & SSH_AUTH_METHOD_INTERACTIVE;
+    if (password) {
+        auth = ssh_userauth_password(m_session, nullptr, pass.constData());
+        if (auth == SSH_AUTH_SUCCESS)
+            return true;
+        if (auth == SSH_AUTH_ERROR)
+            return failed(sessionError(m_session));
     }
-    return true;
+    if (interactive) {
+        QString refusal;
+        auth = authenticateInteractive(pass, &refusal);
+        if (auth == SSH_AUTH_SUCCESS)
+            return true;
+        if (!refusal.isEmpty())
+            return failed(refusal);
+        if (auth == SSH_AUTH_ERROR)
+            return failed(sessionError(m_session));
+    }
+    return failed(QStringLiteral("access denied"));
+}
+
+int SshRunner::authenticateInteractive(const QByteArray& pass, QString* refusal) {
+    // Each hidden prompt of the first round that asks anything is answered with the
+    // password; the password is never sent in a later round (a second factor, a
+    // demanded password change), nor to a prompt that echoes.
+    constexpr int kMaxRounds = 8;
+    bool answered = false;
+    int rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
+    for (int round = 0; rc == SSH_AUTH_INFO; ++round) {
+        const int prompts = ssh_userauth_kbdint_getnprompts(m_session);
+        if (round >= kMaxRounds || (answered && prompts > 0)) {
+            *refusal = QStringLiteral("the server asks for more than the password");
+            return SSH_AUTH_DENIED;
+        }
+        for (int i = 0; i < prompts; ++i) {
+            char echo = 0;
+            const char* text = ssh_userauth_kbdint_getprompt(m_session, static_cast<unsigned int>(i), &echo);
+            if (echo) {
+                *refusal = QStringLiteral("the server asks for more than the password (%1)")
+                               .arg(QString::fromUtf8(text ? text : "").trimmed());
+                return SSH_AUTH_DENIED;
+            }
+            if (ssh_userauth_kbdint_setanswer(m_session, static_cast<unsigned int>(i), pass.constData()) < 0)
+                return SSH_AUTH_ERROR;
+        }
+        answered = answered || prompts > 0;
+        rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
+    }
+    return rc;
 }
 
 RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>& cwd, const EnvMap& env,
@@ -432,12 +487,25 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
     return outcome;
 }
 
+std::optional<uint32_t> SshRunner::remoteUid() {
+    if (!m_remoteUid) {
+        const RunOutcome r = run({QStringLiteral("id"), QStringLiteral("-u")}, std::nullopt, EnvMap(), false,
+                                 std::nullopt, OutputSink(), OutputSink());
+        bool ok = false;
+        const uint id = QString::fromUtf8(r.stdoutData).trimmed().toUInt(&ok);
+        if (r.status == RunOutcome::Status::Finished && r.exitStatus == 0 && ok)
+            m_remoteUid = static_cast<uint32_t>(id);
+    }
+    return m_remoteUid;
+}
+
 std::unique_ptr<RemoteFile> SshRunner::openForWrite(const QString& path, int mode, QString* error) {
     QString err;
     if (!connect(&err)) {
         *error = err;
         return nullptr;
     }
+    const std::optional<uint32_t> ownUid = remoteUid();
     sftp_session sftp = sftp_new(m_session);
     if (!sftp) {
         *error = QStringLiteral("Could not start the file transfer: ") + sessionError(m_session);
@@ -448,21 +516,35 @@ std::unique_ptr<RemoteFile> SshRunner::openForWrite(const QString& path, int mod
         sftp_free(sftp);
         return nullptr;
     }
+    const auto fail = [&](const QString& why) -> std::unique_ptr<RemoteFile> {
+        *error = path + QStringLiteral(": ") + why;
+        sftp_free(sftp);
+        return nullptr;
+    };
     const QByteArray name = path.toUtf8();
+    // A stale file of our own goes; in a shared folder such as /tmp another user cannot
+    // swap it for something else before it is removed (sticky bit).
+    if (sftp_attributes found = sftp_lstat(sftp, name.constData())) {
+        const uint32_t owner = found->uid;
+        const uint8_t type = found->type;
+        sftp_attributes_free(found);
+        if (!ownUid || owner != *ownUid)
+            return fail(
+                QStringLiteral("a file or link of another user (uid %1) is in the way; it is not used")
+                    .arg(owner));
+        if (type == SSH_FILEXFER_TYPE_DIRECTORY)
+            return fail(QStringLiteral("is a folder"));
+        if (sftp_unlink(sftp, name.constData()) != SSH_OK && sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE)
+            return fail(sftpErrorText(sftp, m_session));
+    } else if (sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE) {
+        return fail(sftpErrorText(sftp, m_session));
+    }
+    // Exclusive creation (SSH_FXF_EXCL) never follows a link. The mode is given at
+    // creation only: setting it later would go by path.
     sftp_file file =
-        sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
-    if (!file) {
-        *error = path + QStringLiteral(": ") + sftpErrorText(sftp, m_session);
-        sftp_free(sftp);
-        return nullptr;
-    }
-    // An existing file keeps its old permission bits on open.
-    if (sftp_chmod(sftp, name.constData(), static_cast<mode_t>(mode)) != SSH_OK) {
-        *error = path + QStringLiteral(": ") + sftpErrorText(sftp, m_session);
-        sftp_close(file);
-        sftp_free(sftp);
-        return nullptr;
-    }
+        sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
+    if (!file)
+        return fail(sftpErrorText(sftp, m_session));
     return std::make_unique<SftpFile>(m_session, sftp, file, path);
 }
 

@@ -62,9 +62,15 @@ public:
 private:
     bool verifyHostKey(QString* error);
     bool authenticate(QString* error);
+    // Keyboard-interactive login answered with the password; an SSH_AUTH_* code, and
+    // *refusal set when the server asked for more than the password.
+    int authenticateInteractive(const QByteArray& pass, QString* refusal);
+    // The numeric id of the login on the server (asked once per connection).
+    std::optional<uint32_t> remoteUid();
 
     SshConnectionParams m_params;
     ssh_session_struct* m_session = nullptr;
+    std::optional<uint32_t> m_remoteUid;
 };
 
 } // namespace kyt

@@ -514,6 +514,9 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
                                                       bool cleanup) {
     logger().sshinfo(QStringLiteral("Processing action..."));
     reset_shell();
+    m_lastExit = -1;
+    m_lastOutput.clear();
+    m_lastErrors.clear();
     if (m_ret != RET_OK && !cleanup)
         return std::nullopt;
 
@@ -583,6 +586,9 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
     // Sized decoding: output may hold NUL bytes, which the QByteArray overload stops at.
     const QString out = QString::fromUtf8(outcome.stdoutData.constData(), outcome.stdoutData.size());
     const QString err = QString::fromUtf8(outcome.stderrData.constData(), outcome.stderrData.size());
+    m_lastExit = outcome.exitStatus;
+    m_lastOutput = out;
+    m_lastErrors = err;
     const QString outClean = cleanOutput(out);
     const QStringList outLines = splitLines(outClean);
     if (!isQuiet(action) && logger().isEnabledFor(LOG_SSH)) {
@@ -598,6 +604,14 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
             errLines.isEmpty() ? hasErrors(outLines, std::nullopt) : hasErrors(errLines, LOG_SSH);
         if (found && !cleanup)
             set_result(retval, MsgEnum::MS_ERR, message);
+    }
+    // A program killed by a signal did not finish its work, whatever it printed before.
+    if (!outcome.exitSignal.isEmpty() && !cleanup && m_ret == RET_OK) {
+        logger().error(QStringLiteral("Command ended by signal SIG") + outcome.exitSignal +
+                       QStringLiteral(": ") + masked);
+        logger().error(QStringLiteral("Set return code to ") + retName(retval));
+        set_result(retval, MsgEnum::MS_ERR,
+                   tr_("The command was ended by a signal on the server. See Log for details."));
     }
     if (marker)
         marker->finish();

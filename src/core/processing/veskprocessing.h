@@ -67,6 +67,13 @@ public:
                                           const std::optional<QString>& input = std::nullopt,
                                           bool cleanup = false);
 
+    // What became of the last command run by _processAction: its exit status (-1 when it
+    // did not run or was ended by a signal) and its standard output and standard error
+    // as received (empty when it did not run).
+    int last_exit_status() const { return m_lastExit; }
+    QString last_output() const { return m_lastOutput; }
+    QString last_errors() const { return m_lastErrors; }
+
     // Scans output lines for known error texts: (found, the messages joined by line feeds).
     std::pair<bool, QString> hasErrors(const QStringList& lines,
                                        std::optional<int> info_logger = std::nullopt) const;
@@ -74,7 +81,8 @@ public:
     QString _obscurepass(const QString& line) const;
 
     // Copies a local file (or an open device from its current position) to remotefile on
-    // the server, with the permission bits mode. Failures are logged; false then.
+    // the server, created anew with the permission bits mode (never written through a file
+    // or link of another user: CommandRunner::openForWrite). Failures are logged; false then.
     bool copyToRemote(const QString& localfile, const QString& remotefile, int mode = 0644);
     bool copyToRemote(QIODevice& localopen, const QString& remotefile, int mode = 0644);
 
@@ -155,6 +163,9 @@ private:
     EnvMap m_env;
     QStringList m_secrets;
     QStringList m_masks; // m_secrets and m_sshpass, longest first
+    int m_lastExit = -1;
+    QString m_lastOutput;
+    QString m_lastErrors;
     int m_ret = RET_OK;
     MsgEnum m_rettype = MsgEnum::MS_INFO;
     QString m_retmsg;

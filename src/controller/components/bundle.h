@@ -1,0 +1,36 @@
+// Bundle creator: a new package project that installs nothing itself but depends, for
+// setup, on each chosen product.
+#pragma once
+
+#include "toolcomponent.h"
+
+#include <QPointer>
+#include <QStandardItemModel>
+
+namespace kyt {
+
+class BundleDialog;
+
+class BundleComponent : public ToolComponent {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.controller.components.bundle.BundleComponent")
+
+    explicit BundleComponent(ComponentHost* host);
+    ~BundleComponent() override;
+
+    QStandardItemModel* model_products = nullptr;
+    BundleDialog* dialog() const { return m_dialog; }
+
+    void update_model_data();
+    void create_bundle(const QStringList& prods);
+    void retranslateMsg() override;
+
+private:
+    // Asks for a package name until it is a valid product id; absent when cancelled.
+    std::optional<QString> askName();
+
+    QPointer<BundleDialog> m_dialog;
+};
+
+} // namespace kyt

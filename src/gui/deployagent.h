@@ -1,0 +1,48 @@
+// The window of the client agent deployment: destinations, administrator account, options,
+// pre-action (the last ten are remembered) and post-action.
+#pragma once
+
+#include "tooldialog.h"
+#include "ui_deployagent.h"
+
+#include "processing/jobtypes.h"
+
+namespace kyt {
+
+class DeployAgentComponent;
+class SpecialOptionButtonGroup;
+
+class DeployAgentDialog : public ToolDialog, public Ui::DeployAgentDialog {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.gui.deployagent.DeployAgentDialog")
+
+    // How many pre-actions the settings keep.
+    static constexpr int MAX_PREDEPLOYCMDS = 10;
+
+    DeployAgentDialog(DeployAgentComponent* component, QWidget* parent);
+
+    void show_();
+    void deploy();
+    // The destinations as the fields give them (see deploy()).
+    QStringList destinations() const;
+    DeployOptions options() const;
+    // The pre-actions to keep: the combo box's entries in order, then the current text, each
+    // once, the last ten of them.
+    QStringList preActions() const;
+
+signals:
+    void showLogRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void retranslateUi() override { Ui::DeployAgentDialog::retranslateUi(this); }
+
+private:
+    void storePreActions();
+
+    DeployAgentComponent* m_component;
+    SpecialOptionButtonGroup* m_destinationGroup;
+};
+
+} // namespace kyt

@@ -1,0 +1,75 @@
+// The windows of the scheduler: the job list of queue D on the chosen server, and the job
+// creator with the client tree, the products, the moment and the action.
+#pragma once
+
+#include "tooldialog.h"
+#include "ui_jobcreatortree.h"
+#include "ui_joblist.h"
+
+#include <QSortFilterProxyModel>
+
+namespace kyt {
+
+class SchedulerComponent;
+
+// Sorts the job id column by number (job 10 after job 9), every other column as text.
+class JobSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+class JobListDialog : public ToolDialog, public Ui::JobListDialog {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.gui.scheduler.JobListDialog")
+
+    JobListDialog(SchedulerComponent* component, QWidget* parent);
+
+    void show_();
+    void update_ui(bool force = false);
+    void delete_jobs();
+    void assign_model();
+    void resizeTable();
+
+protected:
+    void reject() override;
+    void retranslateUi() override;
+
+private:
+    void updateTitle();
+
+    SchedulerComponent* m_component;
+    JobSortModel* m_sorted;
+};
+
+class JobCreatorDialog : public ToolDialog, public Ui::JobCreatorDialog {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.gui.scheduler.JobCreatorDialog")
+
+    JobCreatorDialog(SchedulerComponent* component, QWidget* parent);
+
+    void show_();
+    void update_ui();
+    void create_jobs();
+    void assign_model();
+    void resizeTable();
+    // "setup", "uninstall", "update" or "custom" after the chosen radio button.
+    QString action() const;
+
+protected:
+    void retranslateUi() override;
+
+private:
+    // Month and day names of the calendar in the language of the installed catalogue.
+    void applyLanguage();
+    void spanRows(const QModelIndex& parent);
+
+    SchedulerComponent* m_component;
+};
+
+} // namespace kyt

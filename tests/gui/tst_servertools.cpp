@@ -1,0 +1,855 @@
+// The server tools' windows driven through their real widgets against the simulated vesk
+// server (real sshd, real atd): quick uninstall, locked products, bundle creator, scheduler
+// and client agent deployment. Questions are answered through the msgbox seam of a stand-in
+// for the main window's controller.
+#include "jobsandbox.h"
+
+#include "bundle.h"
+#include "components/bundle.h"
+#include "components/deployagent.h"
+#include "components/lockedproducts.h"
+#include "components/quickuninstall.h"
+#include "components/scheduler.h"
+#include "constants.h"
+#include "deployagent.h"
+#include "lockedproducts.h"
+#include "main.h"
+#include "mainwindow.h"
+#include "quickuninstall.h"
+#include "scheduler.h"
+#include "scriptedcontroller.h"
+#include "startup.h"
+#include "utilities.h"
+
+#include <QJsonArray>
+#include <QMainWindow>
+#include <QtTest>
+
+using namespace kyt;
+
+namespace {
+
+const QString kOffice = QStringLiteral("demo-office");
+const QString kRuntime = QStringLiteral("demo-runtime");
+const QString kTools = QStringLiteral("demo-tools");
+const QString kLegacy = QStringLiteral("demo-legacy");
+const QString kNorth = QStringLiteral("depot-north.sandbox.test");
+const QString kSouth = QStringLiteral("depot-south.sandbox.test");
+const QString kPc1 = QStringLiteral("pc-001.sandbox.test");
+const QString kPc2 = QStringLiteral("pc-002.sandbox.test");
+const QString kAdminPassword = QStringLiteral("Adm1n 'pw' $(id) ;x");
+
+// The main window controller as the tools see it: questions answered from a script, tables
+// filled as the window does, a project created the way the window does it.
+class FakeHost : public test::ScriptedController, public ComponentHost {
+public:
+    explicit FakeHost(const CommandLineArgs& args)
+        : ScriptedController(args)
+        , m_window(new QMainWindow) {
+        m_window->resize(1000, 660);
+        m_start = new StartupDialog(m_window.get(), [this] { return projectOpen; });
+    }
+    ~FakeHost() override { delete m_start; }
+
+    MsgAnswer msgbox(const QString& msgtext, MsgEnum typ, QObject* parent, const QString& preload) override {
+        preloads << preload;
+        parents << parent;
+        return ScriptedController::msgbox(msgtext, typ, parent, preload);
+    }
+
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override { return m_window.get(); }
+    StartupDialog* startup() override { return m_start; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
+        fill_table_model(model, rows);
+    }
+    void model_data_changed() override { unsaved = true; }
+    void project_create(const QString& folder) override {
+        if (unsaved && !msgbox(QStringLiteral("close?"), MsgEnum::MS_QUEST_YESNO, nullptr, QString()).yes)
+            return;
+        try {
+            create_backend(folder);
+            projectOpen = true;
+            unsaved = false;
+        } catch (...) {
+        }
+    }
+
+    // How many jobs of this kind finished (the dispatcher's result line).
+    int jobs(const QString& message) const {
+        const QString done = message + QStringLiteral(": ");
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.second.startsWith(done);
+        return n;
+    }
+    int asked(MsgEnum typ) const {
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.first == typ;
+        return n;
+    }
+    void reset() {
+        messages.clear();
+        answers.clear();
+        preloads.clear();
+        parents.clear();
+    }
+
+    bool unsaved = false;
+    bool projectOpen = false;
+    QStringList preloads;
+    QList<QObject*> parents;
+
+private:
+    std::unique_ptr<QMainWindow> m_window;
+    StartupDialog* m_start = nullptr;
+};
+
+MsgAnswer yes() {
+    return MsgAnswer::yesNo(true);
+}
+MsgAnswer no() {
+    return MsgAnswer::yesNo(false);
+}
+MsgAnswer text(const QString& t, bool ok = true) {
+    return MsgAnswer::input(t, ok);
+}
+
+QStringList column(const QAbstractItemModel* model, int col) {
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, col).data().toString();
+    return out;
+}
+
+// Selects whole rows of a view by the text of their first column, in the given order.
+void selectRows(QAbstractItemView* view, const QStringList& ids) {
+    view->clearSelection();
+    const QAbstractItemModel* model = view->model();
+    for (const QString& id : ids) {
+        const QModelIndexList hits =
+            model->match(model->index(0, 0), Qt::DisplayRole, id, 1, Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(id));
+        view->selectionModel()->select(hits.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+QString readFile(const QString& path) {
+    return test::readFile(path);
+}
+
+} // namespace
+
+class TestServerTools : public QObject {
+    Q_OBJECT
+
+    test::JobSandbox m_env;
+    std::unique_ptr<FakeHost> m_host;
+    QTemporaryDir m_devDir;
+
+    sim::SandboxFixture& sb() { return m_env.sb(); }
+    ConfigHandler& cfg() { return m_env.cfg(); }
+
+    QString depotLine() { return cfg().vesk_server() + QStringLiteral(" (only config server)"); }
+
+    // Answer to the depot question when the depot functions are off: the configured server.
+    MsgAnswer server() { return text(depotLine()); }
+
+    bool onDepot(const QString& product, const QString& depot) {
+        for (const QJsonValue& v : sb().store().value(QStringLiteral("productOnDepots")).toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("productId")).toString() == product &&
+                o.value(QStringLiteral("depotId")).toString() == depot)
+                return true;
+        }
+        return false;
+    }
+    std::optional<bool> lockedOn(const QString& product, const QString& depot) {
+        for (const QJsonValue& v : sb().store().value(QStringLiteral("productOnDepots")).toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("productId")).toString() == product &&
+                o.value(QStringLiteral("depotId")).toString() == depot)
+                return o.value(QStringLiteral("locked")).toBool();
+        }
+        return std::nullopt;
+    }
+
+    void clearQueue() { sb().ssh(QStringLiteral("atrm $(atq -q D | cut -f 1) 2>/dev/null")); }
+    int queued() {
+        return sb()
+            .ssh(QStringLiteral("atq -q D"))
+            .outText()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    }
+
+    static void resetCaches() {
+        BaseController::clientlist_dict.reset();
+        BaseController::clientgroups_dict.reset();
+        BaseController::groups_dict.reset();
+        BaseController::productlist_dict.reset();
+        BaseController::lockedproductlist_dict.reset();
+        BaseController::joblist.clear();
+    }
+
+private slots:
+    void initTestCase() {
+        test::JobSandbox::skipUnlessSupported();
+        QString why;
+        QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
+        QVERIFY(sb().setConfig(QStringLiteral("windowsPassword"), kAdminPassword));
+        cfg().set_dev_dir(m_devDir.path());
+        CommandLineArgs args;
+        m_host = std::make_unique<FakeHost>(args);
+    }
+
+    // No administrator password in clear anywhere in the log of the whole run.
+    void cleanupTestCase() {
+        m_host.reset();
+        m_env.stop();
+        const QString log = m_env.logText();
+        QVERIFY(!log.contains(kAdminPassword));
+        QVERIFY(!log.contains(shell_quote(kAdminPassword)));
+    }
+
+    void init() {
+        m_host->reset();
+        m_host->unsaved = false;
+        m_host->projectOpen = false;
+        resetCaches();
+        cfg().set_use_depot_funcs(QStringLiteral("False"));
+        cfg().set_chlog_on_save(QStringLiteral("False"));
+        cfg().set_no_at_warning_msg(QStringLiteral("True"));
+        cfg().set_reload_for_at(QStringLiteral("False"));
+        cfg().set_depotcache(QMap<QString, QString>());
+        m_host->startup()->show_me();
+    }
+
+    // ---- quick uninstall ------------------------------------------------------------------
+
+    // The product list is fetched once for every opening, sorted by id; refresh fetches again.
+    // Nothing selected: the window closes, nothing is asked, the start dialog is back. No runs
+    // no job; yes removes the products from the chosen depot.
+    void quickUninstall() {
+        QuickUninstallComponent c(m_host.get());
+        UninstallDialog* d = c.dialog();
+        d->show_();
+        QVERIFY(d->isVisible());
+        QVERIFY(!m_host->startup()->isVisible());
+        QCOMPARE(m_host->jobs(QStringLiteral("Getting vesk product list")), 1);
+        QCOMPARE(column(c.model_products, 0), (QStringList{kLegacy, kOffice, kRuntime, kTools}));
+        QCOMPARE(c.model_products->index(1, 1).data().toString(), QStringLiteral("2.1-3"));
+        QCOMPARE(c.model_products->headerData(2, Qt::Horizontal).toString(), QStringLiteral("description"));
+
+        d->btnUninstall->click();
+        QVERIFY(!d->isVisible());
+        QVERIFY(m_host->startup()->isVisible());
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_YESNO), 0);
+
+        d->show_();
+        QCOMPARE(m_host->jobs(QStringLiteral("Getting vesk product list")), 1);
+        d->btnRefresh->click();
+        QCOMPARE(m_host->jobs(QStringLiteral("Getting vesk product list")), 2);
+
+        selectRows(d->tblProducts, {kTools});
+        m_host->answers = {no()};
+        d->btnUninstall->click();
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 0);
+        QVERIFY(onDepot(kTools, sb().configServerId()));
+
+        d->show_();
+        selectRows(d->tblProducts, {kTools});
+        m_host->reset();
+        m_host->answers = {yes(), server()};
+        d->btnUninstall->click();
+        QCOMPARE(m_host->messages.at(0).second,
+                 QStringLiteral("Do you really want to remove the selected product(s)? This can't be undone!"
+                                "\n\nChosen products:\n\n") +
+                     kTools);
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 1);
+        QVERIFY(m_host->shown(MsgEnum::MS_INFO,
+                              QStringLiteral("Deinstallation running: Action completed successfully!")));
+        QVERIFY(!onDepot(kTools, sb().configServerId()));
+        QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // ---- locked products ---------------------------------------------------------------------
+
+    // "ALL" lists the locks of every depot; two rows on two depots are unlocked on their own
+    // depots, one job each, and the same depot is listed again without asking.
+    void lockedProducts() {
+        QVERIFY(sb().setProductLocked(kOffice, kNorth, true));
+        QCOMPARE(lockedOn(kLegacy, kSouth), std::optional<bool>(true));
+        cfg().set_use_depot_funcs(QStringLiteral("True"));
+        LockedProductsComponent c(m_host.get());
+        LockedProductsDialog* d = c.dialog();
+        m_host->answers = {text(QStringLiteral("ALL (every depot)"))};
+        d->show_();
+        QCOMPARE(c.selected_depot(), std::optional<QString>(QStringLiteral("ALL")));
+        QVERIFY(d->windowTitle().endsWith(QLatin1String(" - Selected depot: ALL")));
+        QCOMPARE(column(c.model_products, 0), (QStringList{kLegacy, kOffice}));
+        QCOMPARE(column(c.model_products, 2), (QStringList{kSouth, kNorth}));
+        QVERIFY(d->splash()->isHidden());
+
+        // No selection: nothing is asked, the window stays.
+        m_host->reset();
+        d->btnUnlock->click();
+        QVERIFY(m_host->messages.isEmpty());
+        QVERIFY(d->isVisible());
+
+        d->tblProducts->selectAll();
+        m_host->answers = {yes()};
+        d->btnUnlock->click();
+        QCOMPARE(m_host->messages.at(0).second,
+                 QStringLiteral("Do you really want to unlock selected product(s) now?\n\n\n") + kSouth +
+                     QStringLiteral(": ") + kLegacy + QLatin1Char('\n') + kNorth + QStringLiteral(": ") +
+                     kOffice);
+        QCOMPARE(m_host->jobs(QStringLiteral("Unlock products running")), 2);
+        QCOMPARE(lockedOn(kLegacy, kSouth), std::optional<bool>(false));
+        QCOMPARE(lockedOn(kOffice, kNorth), std::optional<bool>(false));
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 0);
+        QCOMPARE(m_host->jobs(QStringLiteral("Get locked products on depot")), 1);
+        QCOMPARE(c.model_products->rowCount(), 0);
+
+        // Closing forgets the depot; a cancelled question leaves a usable window.
+        d->btnClose->click();
+        QCOMPARE(c.selected_depot(), std::nullopt);
+        QVERIFY(!BaseController::lockedproductlist_dict);
+        QVERIFY(sb().setProductLocked(kLegacy, kSouth, true));
+        m_host->reset();
+        m_host->answers = {text(QString(), false)};
+        d->show_();
+        QCOMPARE(c.selected_depot(), std::nullopt);
+        QVERIFY(d->windowTitle().endsWith(QLatin1String(" - No depot selected")));
+        QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Processing canceled!")));
+        QCOMPARE(m_host->jobs(QStringLiteral("Get locked products on depot")), 0);
+        QVERIFY(d->splash()->isHidden());
+        m_host->answers = {text(kSouth + QStringLiteral(" (Depot South)"))};
+        d->btnRefresh->click();
+        QCOMPARE(column(c.model_products, 0), QStringList{kLegacy});
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        QVERIFY(m_host->startup()->isVisible());
+        QVERIFY(sb().setProductLocked(kLegacy, kSouth, false));
+    }
+
+    // ---- bundle ---------------------------------------------------------------------------------
+
+    // Three products in the order of selection become three setup-before dependencies; an
+    // invalid name is asked again with the text kept, an existing folder with "meta-" again.
+    void bundle() {
+        QDir(m_devDir.path()).mkpath(QStringLiteral("meta-taken"));
+        BundleComponent c(m_host.get());
+        BundleDialog* d = c.dialog();
+        d->show_();
+        QCOMPARE(column(c.model_products, 0), (QStringList{kLegacy, kOffice, kRuntime, kTools}));
+        selectRows(d->tblProducts, {kTools, kOffice, kRuntime});
+        m_host->reset();
+        m_host->answers = {yes(), text(QStringLiteral("Meta-Office")), text(QStringLiteral("meta-taken")),
+                           text(QStringLiteral("meta-office"))};
+        d->btnCreate->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(m_host->messages.at(0).second,
+                 QStringLiteral("Create product bundle now?\n\nChosen products:\n\n") +
+                     (QStringList{kTools, kOffice, kRuntime}.join(QLatin1Char('\n'))));
+        const QString prompt =
+            QStringLiteral("Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):");
+        QCOMPARE(m_host->preloads.at(1), QStringLiteral("meta-"));
+        QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Package name is no valid product id!")));
+        QCOMPARE(m_host->messages.at(3).second, prompt);
+        QCOMPARE(m_host->preloads.at(3), QStringLiteral("Meta-Office"));
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_ALWAYS,
+            QStringLiteral("Package name already exists. Please choose another package name!")));
+        QCOMPARE(m_host->preloads.at(5), QStringLiteral("meta-"));
+
+        const QString folder = QDir(m_devDir.path()).filePath(QStringLiteral("meta-office"));
+        QCOMPARE(m_host->controlData()->projectfolder(), folder);
+        const QString control = readFile(folder + QStringLiteral("/VESK/control"));
+        QStringList required;
+        for (const QString& block : control.split(QStringLiteral("[ProductDependency]")).mid(1)) {
+            QVERIFY(block.contains(QLatin1String("action: setup\n")));
+            QVERIFY(block.contains(QLatin1String("requiredStatus: installed\n")));
+            QVERIFY(block.contains(QLatin1String("requirementType: before\n")));
+            QVERIFY(!block.contains(QLatin1String("requiredAction")));
+            required
+                << block.section(QStringLiteral("requiredProduct: "), 1).section(QLatin1Char('\n'), 0, 0);
+        }
+        QCOMPARE(required, (QStringList{kTools, kOffice, kRuntime}));
+        QVERIFY(control.contains(QLatin1String("priority: -100\n")));
+        QVERIFY(control.contains(QLatin1String("setupScript: dummy.veskscript\n")));
+        QVERIFY(control.contains(QLatin1String("id: meta-office\n")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/CLIENT_DATA/dummy.veskscript")));
+    }
+
+    // The unchanged proposal is a valid name; with comments on save the user is asked twice.
+    // Unsaved changes kept: nothing is created and the open project gets nothing.
+    void bundleEdges() {
+        cfg().set_chlog_on_save(QStringLiteral("True"));
+        BundleComponent c(m_host.get());
+        m_host->answers = {yes(), text(QStringLiteral("meta-")), text(QStringLiteral("first save")),
+                           text(QStringLiteral("second save"))};
+        c.create_bundle({kRuntime});
+        const QString folder = QDir(m_devDir.path()).filePath(QStringLiteral("meta-"));
+        QCOMPARE(m_host->controlData()->projectfolder(), folder);
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_PHRASE), 3);
+        const QString control = readFile(folder + QStringLiteral("/VESK/control"));
+        QVERIFY(control.contains(QLatin1String("SAVE COMMENT: first save")));
+        QVERIFY(control.contains(QLatin1String("SAVE COMMENT: second save")));
+        cfg().set_chlog_on_save(QStringLiteral("False"));
+
+        m_host->reset();
+        m_host->unsaved = true;
+        const int dependencies = m_host->controlData()->dependencies().size();
+        m_host->answers = {yes(), text(QStringLiteral("meta-kept")), no()};
+        c.create_bundle({kOffice, kTools});
+        QVERIFY(!QFileInfo::exists(QDir(m_devDir.path()).filePath(QStringLiteral("meta-kept"))));
+        QCOMPARE(m_host->controlData()->projectfolder(), folder);
+        QCOMPARE(m_host->controlData()->dependencies().size(), dependencies);
+
+        // Cancelling the name: the start dialog comes back, nothing is created.
+        m_host->reset();
+        m_host->projectOpen = false;
+        m_host->startup()->hide();
+        m_host->answers = {yes(), text(QStringLiteral("meta-x"), false)};
+        c.create_bundle({kOffice});
+        QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Package creation canceled!")));
+        QVERIFY(m_host->startup()->isVisible());
+        QVERIFY(!QFileInfo::exists(QDir(m_devDir.path()).filePath(QStringLiteral("meta-x"))));
+    }
+
+    // ---- scheduler: client tree -------------------------------------------------------------------
+
+    void clientTree_data() {
+        QTest::addColumn<QJsonArray>("groups");
+        QTest::addColumn<QJsonArray>("links");
+        QTest::addColumn<QStringList>("tree"); // "parent/child" paths of the model, depth first
+        QTest::addColumn<bool>("collector");   // a "_not_assigned" group was added
+        const auto group = [](const char* id, const QJsonValue& parent) {
+            return QJsonObject{{QStringLiteral("id"), QString::fromUtf8(id)},
+                               {QStringLiteral("parentGroupId"), parent},
+                               {QStringLiteral("type"), QStringLiteral("HostGroup")}};
+        };
+        const auto link = [](const char* groupId, const char* client) {
+            return QJsonObject{{QStringLiteral("groupId"), QString::fromUtf8(groupId)},
+                               {QStringLiteral("objectId"), QString::fromUtf8(client)}};
+        };
+        QTest::newRow("no links: all unassigned")
+            << QJsonArray{group("clientdirectory", QJsonValue::Null)} << QJsonArray{}
+            << QStringList{QStringLiteral("Root"),
+                           QStringLiteral("Root/clientdirectory"),
+                           QStringLiteral("Root/clientdirectory/_not_assigned"),
+                           QStringLiteral("Root/clientdirectory/_not_assigned/c1"),
+                           QStringLiteral("Root/clientdirectory/_not_assigned/c2"),
+                           QStringLiteral("Root/clientdirectory/_not_assigned/c3")}
+            << true;
+        QTest::newRow("subgroups and a direct client")
+            << QJsonArray{group("clientdirectory", QJsonValue::Null), group("office", "clientdirectory"),
+                          group("floor1", "office"), group("floor2", "office"), group("orphan", "missing")}
+            << QJsonArray{link("office", "c1"), link("floor1", "c2"), link("floor2", "c3"),
+                          link("floor2", "c1"), link("orphan", "c2")}
+            << QStringList{QStringLiteral("Root"),
+                           QStringLiteral("Root/clientdirectory"),
+                           QStringLiteral("Root/clientdirectory/office"),
+                           QStringLiteral("Root/clientdirectory/office/floor1"),
+                           QStringLiteral("Root/clientdirectory/office/floor1/c2"),
+                           QStringLiteral("Root/clientdirectory/office/floor2"),
+                           QStringLiteral("Root/clientdirectory/office/floor2/c3"),
+                           QStringLiteral("Root/clientdirectory/office/floor2/c1"),
+                           QStringLiteral("Root/clientdirectory/office/c1")}
+            << false;
+        QTest::newRow("no clientdirectory: unassigned not shown")
+            << QJsonArray{group("lab", QJsonValue::Null)} << QJsonArray{link("lab", "c1")}
+            << QStringList{QStringLiteral("Root"), QStringLiteral("Root/lab"), QStringLiteral("Root/lab/c1")}
+            << true;
+    }
+    // Built from the caches: only leaves are selectable, descriptions come from the clients, and
+    // a second build from the same caches adds no second "_not_assigned".
+    void clientTree() {
+        QFETCH(QJsonArray, groups);
+        QFETCH(QJsonArray, links);
+        QFETCH(QStringList, tree);
+        QFETCH(bool, collector);
+        const auto list = [](const QJsonArray& a) {
+            JsonObjectList out;
+            for (const QJsonValue& v : a)
+                out << v.toObject();
+            return out;
+        };
+        JsonObjectList clients;
+        for (const char* id : {"c1", "c2", "c3"})
+            clients << QJsonObject{
+                {QStringLiteral("id"), QString::fromUtf8(id)},
+                {QStringLiteral("description"), QString(QStringLiteral("desc ") + QString::fromUtf8(id))}};
+        BaseController::clientlist_dict = clients;
+        BaseController::groups_dict = list(groups);
+        BaseController::clientgroups_dict = list(links);
+        SchedulerComponent c(m_host.get());
+        for (int round = 0; round < 2; ++round) {
+            c.update_model_data_clients();
+            QStringList paths;
+            std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
+                                                                               const QString& prefix) {
+                for (int r = 0; r < c.model_clients->rowCount(parent); ++r) {
+                    const QModelIndex idx = c.model_clients->index(r, 0, parent);
+                    const QString path = prefix + idx.data().toString();
+                    paths << path;
+                    const QStandardItem* item = c.model_clients->itemFromIndex(idx);
+                    const QStandardItem* desc = c.model_clients->itemFromIndex(idx.siblingAtColumn(1));
+                    QCOMPARE(item->isSelectable(), !item->hasChildren());
+                    QVERIFY(!item->isEditable());
+                    QVERIFY(!desc->isSelectable());
+                    const bool client =
+                        path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('c')) &&
+                        !item->hasChildren() && path.count(QLatin1Char('/')) > 1 &&
+                        path.section(QLatin1Char('/'), -1) != QLatin1String("clientdirectory");
+                    QCOMPARE(desc->text(),
+                             client ? QStringLiteral("desc ") + idx.data().toString() : QString());
+                    walk(idx, path + QLatin1Char('/'));
+                }
+            };
+            walk(QModelIndex(), QString());
+            QCOMPARE(paths, tree);
+        }
+        int notAssigned = 0;
+        for (const QJsonObject& g : *BaseController::groups_dict)
+            notAssigned += g.value(QStringLiteral("id")).toString() == SchedulerComponent::NOT_ASSIGNED;
+        QCOMPARE(notAssigned, collector ? 1 : 0);
+    }
+
+    // ---- scheduler against atd ---------------------------------------------------------------------
+
+    // Two clients and two products with wake-up and on-demand: twelve jobs, listed with their
+    // moments after the server is asked again; remove selected, a foreign job, clear all, and a
+    // cancelled server question that leaves the list as it was.
+    void scheduler() {
+        clearQueue();
+        cfg().set_wol_lead_time(QStringLiteral("15"));
+        cfg().set_no_at_warning_msg(QStringLiteral("False"));
+        SchedulerComponent c(m_host.get());
+        JobListDialog* list = c.joblist_dialog();
+        JobCreatorDialog* creator = c.jobcreator_dialog();
+        m_host->answers = {server()};
+        list->show_();
+        QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_ALWAYS);
+        QVERIFY(m_host->messages.at(0).second.contains(QLatin1String("queue D")));
+        QVERIFY(!m_host->startup()->isVisible());
+        QCOMPARE(c.at_server(), cfg().vesk_server());
+        QCOMPARE(list->windowTitle(), QStringLiteral("Job list - Current server: ") + cfg().vesk_server());
+        QCOMPARE(c.model_jobs->rowCount(), 0);
+
+        list->btnCreate->click();
+        QVERIFY(creator->isVisible());
+        // The sandbox has no "clientdirectory": groups below the top groups only.
+        const QModelIndexList pc1 = c.model_clients->match(c.model_clients->index(0, 0), Qt::DisplayRole,
+                                                           kPc1, -1, Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList pc2 = c.model_clients->match(c.model_clients->index(0, 0), Qt::DisplayRole,
+                                                           kPc2, -1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(pc1.size(), 1);
+        QCOMPARE(pc2.size(), 1);
+        QCOMPARE(pc1.first().siblingAtColumn(1).data().toString().isNull(), false);
+        QVERIFY(creator->tblClients->isExpanded(c.model_clients->index(0, 0)));
+        creator->tblClients->selectionModel()->select(pc1.first(), QItemSelectionModel::Select);
+        creator->tblClients->selectionModel()->select(pc2.first(), QItemSelectionModel::Select);
+        selectRows(creator->tblProducts, {kOffice, kRuntime});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 13));
+        creator->timeSelector->setTime(QTime(0, 5));
+        creator->rdUpdate->setChecked(true);
+        creator->chkWOL->setChecked(true);
+        creator->chkOnDemand->setChecked(true);
+        m_host->reset();
+        m_host->answers = {yes(), server()};
+        creator->btnCreate->click();
+        QVERIFY(!creator->isVisible());
+        QVERIFY(m_host->messages.at(0) ==
+                qMakePair(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Create AT jobs now?")));
+        QCOMPARE(m_host->jobs(QStringLiteral("Create AT jobs")), 1);
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 1);
+        QCOMPARE(queued(), 12);
+        QCOMPARE(c.model_jobs->rowCount(), 12);
+        // Sorted by job id in the view; wake-up 15 minutes earlier, on the day before.
+        QStringList ids;
+        for (int r = 0; r < 12; ++r) {
+            const QModelIndex i = list->tblJobs->model()->index(r, 5);
+            ids << i.data().toString();
+        }
+        for (int r = 1; r < 12; ++r)
+            QVERIFY(ids.at(r - 1).toInt() < ids.at(r).toInt());
+        const QAbstractItemModel* view = list->tblJobs->model();
+        QMap<QString, int> kinds;
+        for (int r = 0; r < 12; ++r) {
+            const QString action = view->index(r, 2).data().toString();
+            ++kinds[action];
+            const QString when =
+                view->index(r, 3).data().toString() + QLatin1Char(' ') + view->index(r, 4).data().toString();
+            QCOMPARE(when, action == QLatin1String("wol") ? QStringLiteral("12 Dec 2999 23:50:00")
+                                                          : QStringLiteral("13 Dec 2999 00:05:00"));
+            QCOMPARE(view->index(r, 6).data().toString(), sb().user());
+        }
+        QCOMPARE(kinds.value(QStringLiteral("wol")), 4);
+        QCOMPARE(kinds.value(QStringLiteral("update")), 4);
+        QCOMPARE(kinds.value(QStringLiteral("on_demand")), 4);
+
+        // Remove two selected jobs: fetched again without asking for the server.
+        list->tblJobs->selectionModel()->select(view->index(0, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->tblJobs->selectionModel()->select(view->index(3, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QStringList removed{ids.at(0), ids.at(3)};
+        m_host->reset();
+        m_host->answers = {yes()};
+        list->btnRemove->click();
+        QCOMPARE(
+            m_host->messages.at(0).second,
+            QStringLiteral("Do you really want to remove the selected job id(s)? This can't be undone!"));
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 0);
+        QCOMPARE(queued(), 10);
+        QCOMPARE(c.model_jobs->rowCount(), 10);
+        for (const QString& id : removed)
+            QVERIFY(!column(c.model_jobs, 5).contains(id));
+
+        // A job of the queue that the workbench did not make.
+        QVERIFY(sb().ssh(QStringLiteral("echo %1 | at -q D -t 299912312359")
+                             .arg(shell_quote(QStringLiteral("vesk-admin -d method host_delete a b c"))))
+                    .ok());
+        m_host->reset();
+        m_host->answers = {server()};
+        list->btnRefresh->click();
+        QCOMPARE(c.model_jobs->rowCount(), 11);
+        QCOMPARE(column(c.model_jobs, 0).count(QStringLiteral("N/A")), 1);
+
+        // Refresh cancelled: no job, the list and its server stay.
+        m_host->reset();
+        m_host->answers = {text(QString(), false)};
+        list->btnRefresh->click();
+        QCOMPARE(m_host->jobs(QStringLiteral("Getting AT job list")), 0);
+        QCOMPARE(c.model_jobs->rowCount(), 11);
+        QCOMPARE(c.at_server(), cfg().vesk_server());
+
+        // Clear all: no answers no, yes empties the queue.
+        m_host->reset();
+        m_host->answers = {no()};
+        list->btnClearAll->click();
+        QCOMPARE(queued(), 11);
+        m_host->answers = {yes()};
+        list->btnClearAll->click();
+        QCOMPARE(queued(), 0);
+        QCOMPARE(c.model_jobs->rowCount(), 0);
+
+        // Nothing selected in the creator: a warning, no job, the creator closes all the same
+        // and the list asks for the server again.
+        list->btnCreate->click();
+        creator->tblClients->clearSelection();
+        m_host->reset();
+        m_host->answers = {server()};
+        creator->btnCreate->click();
+        QVERIFY(m_host->shown(MsgEnum::MS_WARN, QStringLiteral("No vesk client selected.")));
+        QVERIFY(!creator->isVisible());
+        QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 1);
+        QCOMPARE(queued(), 0);
+
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // ---- from the main window -------------------------------------------------------------------
+
+    // Each tool opens from its menu action and from its start dialog button, lists what the
+    // sandbox has, hides the start dialog while open and brings it back when closed.
+    void fromTheWindow() {
+        NETMODE = QStringLiteral("online");
+        QList<QPair<MsgEnum, QString>> shown;
+        MainWindowController::setBoxAnswerer([&](const QString& msg, MsgEnum type, const QString&) {
+            shown << qMakePair(type, msg);
+            if (type == MsgEnum::MS_QUEST_DEPOT)
+                return text(depotLine());
+            if (type == MsgEnum::MS_QUEST_YESNO)
+                return yes();
+            if (type == MsgEnum::MS_QUEST_PHRASE)
+                return text(QStringLiteral("meta-window"));
+            return MsgAnswer::none();
+        });
+        CommandLineArgs args;
+        args.noupdate = true;
+        {
+            MainWindowController ctr(args);
+            MainWindow* w = ctr.ui();
+            StartupDialog* start = ctr.startup();
+            QTRY_VERIFY(start->isVisible());
+            struct Tool {
+                QAction* action;
+                const char* button;
+                QDialog* dialog;
+                std::function<int()> rows;
+            };
+            const QList<Tool> tools = {
+                {w->actionUninstall, "btnStartUninstall", ctr.quickuninstall->dialog(),
+                 [&] {
+                     return ctr.quickuninstall->model_products->rowCount();
+                 }},
+                {w->actionLockedProducts, "btnStartUnlock", ctr.lockedproducts->dialog(),
+                 [] {
+                     return 1;
+                 }},
+                {w->actionBundleCreation, "btnStartBundle", ctr.bundle->dialog(),
+                 [&] {
+                     return ctr.bundle->model_products->rowCount();
+                 }},
+                {w->actionScheduler, "btnStartJobSched", ctr.scheduler->joblist_dialog(),
+                 [] {
+                     return 1;
+                 }},
+                {w->actionDeploy, "btnStartDeploy", ctr.deployagent->dialog(),
+                 [] {
+                     return 1;
+                 }},
+            };
+            for (const Tool& tool : tools) {
+                const QString name = tool.dialog->metaObject()->className();
+                QVERIFY2(tool.action->isEnabled(), qPrintable(name));
+                tool.action->trigger();
+                QTRY_VERIFY2(tool.dialog->isVisible(), qPrintable(name));
+                QVERIFY2(!start->isVisible(), qPrintable(name));
+                QVERIFY2(tool.rows() > 0, qPrintable(name));
+                QTest::keyClick(tool.dialog, Qt::Key_Escape);
+                QTRY_VERIFY2(!tool.dialog->isVisible(), qPrintable(name));
+                QTRY_VERIFY2(start->isVisible(), qPrintable(name));
+
+                auto* button = start->findChild<QAbstractButton*>(QString::fromLatin1(tool.button));
+                QVERIFY2(button && button->isEnabled(), tool.button);
+                button->click();
+                QTRY_VERIFY2(tool.dialog->isVisible(), qPrintable(name));
+                QTest::keyClick(tool.dialog, Qt::Key_Escape);
+                QTRY_VERIFY2(start->isVisible(), qPrintable(name));
+            }
+            QVERIFY(ctr.lockedproducts->dialog()->windowTitle().endsWith(cfg().vesk_server()));
+            QVERIFY(ctr.scheduler->joblist_dialog()->windowTitle().endsWith(cfg().vesk_server()));
+
+            // A bundle becomes the window's open project, its dependencies shown in the window.
+            ctr.bundle->create_bundle({kOffice, kRuntime});
+            QVERIFY(ctr.activeProject());
+            QCOMPARE(ctr.controlData()->projectfolder(),
+                     QDir(m_devDir.path()).filePath(QStringLiteral("meta-window")));
+            QCOMPARE(ctr.model_dependencies->rowCount(), 2);
+            QVERIFY(!ctr.modelDataChanged());
+            QVERIFY(!start->isVisible());
+        }
+        MainWindowController::setBoxAnswerer({});
+    }
+
+    // ---- language ------------------------------------------------------------------------------------
+
+    // A language change re-translates the forms, the busy text and the components' headers.
+    void languageChange() {
+        initGuiResources();
+        QuickUninstallComponent uninstall(m_host.get());
+        SchedulerComponent scheduler(m_host.get());
+        Translator* translator = Translator::instance(qApp);
+        translator->install_translations(QStringLiteral("de"));
+        QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("Produkt-ID"));
+        QTRY_COMPARE(uninstall.dialog()->btnUninstall->text(), QStringLiteral("&Deinstallieren"));
+        QTRY_COMPARE(uninstall.dialog()->splash()->message(), QStringLiteral("Bitte warten..."));
+        QTRY_COMPARE(scheduler.model_jobs->headerData(5, Qt::Horizontal).toString(),
+                     QStringLiteral("AT-Job-ID"));
+        QTRY_COMPARE(scheduler.jobcreator_dialog()->dateSelector->locale().language(), QLocale::German);
+        translator->install_translations(QStringLiteral("en"));
+        QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("product id"));
+        QTRY_COMPARE(scheduler.jobcreator_dialog()->rdInstall->text(), QStringLiteral("&Install (setup)"));
+    }
+
+    // ---- deployment --------------------------------------------------------------------------------
+
+    // Only lines with a host name or an address are kept (the others logged as warnings); a
+    // single destination is taken as typed.
+    void deployDestinations() {
+        DeployAgentComponent c(m_host.get());
+        DeployAgentDialog* d = c.dialog();
+        d->chkDeployToMulti->click();
+        QVERIFY(d->inpDestMulti->isEnabled());
+        QVERIFY(!d->inpDestSingle->isEnabled());
+        d->inpDestMulti->setPlainText(
+            QStringLiteral("\n  client-1.domain.local  \nbad host\n\n10.1.2.3\n_under_score\n"));
+        QCOMPARE(d->destinations(),
+                 (QStringList{QStringLiteral("client-1.domain.local"), QStringLiteral("10.1.2.3")}));
+        const QString log = m_env.logText();
+        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: bad host")));
+        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: _under_score")));
+        d->chkDeployToMulti->click();
+        QVERIFY(!d->inpDestMulti->isEnabled());
+        d->inpDestSingle->setText(QStringLiteral("  bad host  "));
+        QCOMPARE(d->destinations(), QStringList{QStringLiteral("bad host")});
+        d->inpDestSingle->setText(QStringLiteral("   "));
+        QCOMPARE(d->destinations(), QStringList());
+    }
+
+    // Twelve pre-actions used in turn leave the last ten in the setting.
+    void deployPreActions() {
+        cfg().set_predeploycmds(QStringList());
+        DeployAgentComponent c(m_host.get());
+        DeployAgentDialog* d = c.dialog();
+        for (int i = 1; i <= 12; ++i) {
+            d->show_();
+            QCOMPARE(d->cmbPreExec->itemText(0), QString());
+            QCOMPARE(d->cmbPreExec->count(), std::min(i - 1, 10) + 1);
+            d->cmbPreExec->setEditText(QStringLiteral("echo %1").arg(i));
+            d->close();
+            QVERIFY(!d->isVisible());
+        }
+        QStringList expected;
+        for (int i = 3; i <= 12; ++i)
+            expected << QStringLiteral("echo %1").arg(i);
+        QCOMPARE(cfg().predeploycmds(), expected);
+        // Used again: kept once, in its place.
+        d->show_();
+        d->cmbPreExec->setEditText(QStringLiteral("echo 5"));
+        QTest::keyClick(d, Qt::Key_Escape);
+        QCOMPARE(cfg().predeploycmds(), expected);
+        QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // The job reaches the server's deploy tool with the options of the window; a cancelled
+    // server question starts nothing.
+    void deploy() {
+        DeployAgentComponent c(m_host.get());
+        DeployAgentDialog* d = c.dialog();
+        d->show_();
+        QVERIFY(!m_host->startup()->isVisible());
+        if (d->chkDeployToMulti->isChecked())
+            d->chkDeployToMulti->click();
+        d->inpDestSingle->setText(QStringLiteral(" new-010.sandbox.test "));
+        d->inpUser->setText(QStringLiteral(" Administrator "));
+        d->inpPass->setText(kAdminPassword);
+        d->chkSkipExisting->setChecked(true);
+        d->rdReboot->setChecked(true);
+        sb().clearCalls();
+        m_host->answers = {text(QString(), false)};
+        d->btnDeploy->click();
+        QVERIFY(sb().calls(QStringLiteral("vesk-deploy-client-agent")).isEmpty());
+
+        m_host->reset();
+        m_host->answers = {server()};
+        d->btnDeploy->click();
+        QVERIFY(d->isVisible());
+        QVERIFY(d->splash()->isHidden());
+        QCOMPARE(m_host->jobs(QStringLiteral("Deploy vesk-client agent from config server")), 1);
+        QVERIFY(m_env.logText().contains(QLatin1String("Possible destinations: ['new-010.sandbox.test']")));
+        const QJsonArray calls = sb().calls(QStringLiteral("vesk-deploy-client-agent"));
+        QCOMPARE(calls.size(), 1);
+        QStringList args;
+        for (const QJsonValue& v : calls.at(0).toObject().value(QStringLiteral("args")).toArray())
+            args << v.toString();
+        QCOMPARE(args,
+                 (QStringList{QStringLiteral("-u"), QStringLiteral("Administrator"), QStringLiteral("-p"),
+                              kAdminPassword, QStringLiteral("-S"), QStringLiteral("-v"),
+                              QStringLiteral("-r"), QStringLiteral("new-010.sandbox.test")}));
+        d->btnClose->click();
+        QVERIFY(m_host->startup()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestServerTools)
+#include "tst_servertools.moc"
