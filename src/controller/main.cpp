@@ -5,6 +5,7 @@
 #include "../gui/bundle.h"
 #include "../gui/changelog.h"
 #include "../gui/deployagent.h"
+#include "../gui/depotmanager.h"
 #include "../gui/lockedproducts.h"
 #include "../gui/quickuninstall.h"
 #include "../gui/scheduler.h"
@@ -183,6 +184,7 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     deployagent = new DeployAgentComponent(this);
     bundle = new BundleComponent(this);
     lockedproducts = new LockedProductsComponent(this);
+    depotmanager = new DepotManagerComponent(this);
     // 5.
     m_window->init_recent();
     // 6.
@@ -805,7 +807,10 @@ void MainWindowController::deployagent_dialog() {
         deployagent->dialog()->show_();
 }
 
-void MainWindowController::depotmanager_dialog() {}
+void MainWindowController::depotmanager_dialog() {
+    if (depotmanager)
+        depotmanager->dialog()->show_();
+}
 
 void MainWindowController::update_check() {
     m_update->update_check();

@@ -15,6 +15,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "deployagent.h"
+#include "depotmanager.h"
 #include "helpviewer.h"
 #include "host.h"
 #include "htmlview.h"
@@ -23,6 +24,7 @@
 #include "main.h"
 #include "mainwindow.h"
 #include "quickuninstall.h"
+#include "report.h"
 #include "scheduler.h"
 #include "scriptscanner.h"
 #include "scripttree.h"
@@ -212,6 +214,82 @@ void waitForPage(QApplication& app, QWebEngineView* view, const std::function<vo
     QObject::disconnect(connection);
     QTimer::singleShot(800, &app, &QCoreApplication::quit); // let the page paint
     app.exec();
+}
+
+// The depot manager with two sample depots (depot content left, repository right), its
+// comparison and busy overlay, the report selector and two reports.
+bool depotManagerShots(QApplication& app, const QString& dir) {
+    bool ok = true;
+    QTemporaryDir home;
+    ConfigHandler::resetShared();
+    ConfigHandler cfg(home.filePath(QStringLiteral("config-new.ini")));
+    const QString north = QStringLiteral("depot-north.example.org");
+    const QString south = QStringLiteral("depot-south.example.org");
+    const QString config = QStringLiteral("vesk.example.org");
+    cfg.set_depotcache(QMap<QString, QString>{{config, QStringLiteral("Config server")},
+                                              {north, QStringLiteral("Depot North, building A")},
+                                              {south, QStringLiteral("Depot South")}});
+    QStringList onDepots;
+    const QStringList products{QStringLiteral("7zip;localboot;23.01;2"),
+                               QStringLiteral("firefox;localboot;115.6.0;1"),
+                               QStringLiteral("libreoffice;localboot;7.6.4;3"),
+                               QStringLiteral("vesk-client-agent;localboot;4.3.0;5"),
+                               QStringLiteral("windows10-x64;netboot;22H2;4"),
+                               QStringLiteral("java-runtime;localboot;17.0.9;1")};
+    for (const QString& p : products) {
+        onDepots << p + QLatin1Char(';') + north << p + QLatin1Char(';') + config;
+        if (!p.startsWith(QLatin1String("java")))
+            onDepots << QString(p).replace(QStringLiteral("115.6.0"), QStringLiteral("121.0.0")) +
+                            QLatin1Char(';') + south;
+    }
+    const auto savedProducts = BaseController::productsondepotslist;
+    BaseController::productsondepotslist = onDepots;
+
+    auto window = mainWindow();
+    ShotHost host(window.get());
+    auto* dm = new DepotManagerComponent(&host, &host);
+    dm->repoFetcher = [](const QString&) {
+        return QStringList{QStringLiteral("7zip;5f0e3b8a9c1d2e4f6a7b8c9d0e1f2a3b;23.01;2"),
+                           QStringLiteral("firefox;9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d;121.0.0;1"),
+                           QStringLiteral("libreoffice;Error  / MD5 file unaccessible;7.6.4;3"),
+                           QStringLiteral("vesk-client-agent;0123456789abcdef0123456789abcdef;4.3.0;5")};
+    };
+    DepotManagerDialog* dlg = dm->dialog();
+    dlg->resize(1150, 560);
+    dlg->show_();
+    dlg->cmbDepotLeft->setCurrentIndex(dlg->cmbDepotLeft->findText(north, Qt::MatchStartsWith));
+    dlg->cmbDepotRight->setCurrentIndex(dlg->cmbDepotRight->findText(south, Qt::MatchStartsWith));
+    dlg->btnFetchRepoRight->click();
+    dlg->tblDepotRight->selectRow(2);
+    ok &= save(dlg, dir, QStringLiteral("depotmanager"));
+    dlg->btnCompare->click();
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-compare"));
+    dlg->btnCompare->click();
+    dlg->splash()->setProgress(66);
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-busy"));
+    dlg->splash()->close();
+
+    ReportSelectorDialog* sel = dm->report_dialog();
+    sel->resize(860, 420);
+    sel->show_();
+    sel->tblSrvLeft->selectRow(1);
+    for (int row : {2, 0})
+        sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ok &= save(sel, dir, QStringLiteral("reportselector"));
+    HtmlDialog* viewer = sel->viewer();
+    waitForPage(app, viewer->view(), [sel] { sel->generate_report(); });
+    ok &= save(viewer, dir, QStringLiteral("depotreport"));
+    sel->rdContentLeft->setChecked(true);
+    waitForPage(app, viewer->view(), [sel] { sel->generate_report(); });
+    ok &= save(viewer, dir, QStringLiteral("depotreport-content"));
+    viewer->close();
+    sel->close();
+    dlg->close();
+    delete dm;
+    BaseController::productsondepotslist = savedProducts;
+    ConfigHandler::resetShared();
+    return ok;
 }
 } // namespace
 
@@ -514,5 +592,6 @@ int main(int argc, char** argv) {
         ok &= save(viewer->window(), dir, QStringLiteral("helpviewer-404"));
         help.close();
     }
+    ok &= depotManagerShots(app, dir);
     return ok ? 0 : 1;
 }

@@ -201,9 +201,10 @@ void TestMainWindow::constructionShowsStartDialogAndModels() {
     QVERIFY(!m_ctr->activeProject());
     QVERIFY(!m_ctr->modelDataChanged()); // filling the models is no change
     QCOMPARE(w()->windowTitle(), QStringLiteral("vesk Crateforge v") + PROGRAM_VERSION);
-    // Tools that are not built in are not offered.
-    QVERIFY(!w()->actionDepotManager->isEnabled());
-    QVERIFY(!m_ctr->startup()->btnStartDepotMgmt->isEnabled());
+    // Every server tool is built in and offered.
+    for (QAction* tool : {w()->actionUninstall, w()->actionScheduler, w()->actionDeploy,
+                          w()->actionDepotManager, w()->actionBundleCreation, w()->actionLockedProducts})
+        QVERIFY2(tool->isEnabled(), qPrintable(tool->objectName()));
     QVERIFY(m_ctr->startup()->btnStartNew->isEnabled());
     QAbstractItemModelTester depTester(m_ctr->model_dependencies);
     QAbstractItemModelTester propTester(m_ctr->model_properties);
