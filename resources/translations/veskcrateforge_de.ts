@@ -114,11 +114,11 @@
     </message>
     <message>
         <source>HelpViewer</source>
-        <translation>Hilfe</translation>
+        <translation>Hilfeanzeige</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation>Zurücksetzen</translation>
+        <translation>Rücksetzen</translation>
     </message>
 </context>
 <context>
