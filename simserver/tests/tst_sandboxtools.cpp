@@ -730,12 +730,14 @@ void TestSandboxTools::unknownOptions_refused() {
         QStringLiteral("shutdown --bogus now"),
         QStringLiteral("sudo -Z true"),
     };
+    // Earlier cases share the sandbox: count only what these commands leave.
+    const auto before = m_sb.calls(QStringLiteral("vesk-set-rights:result")).size();
     for (const QString& c : commands) {
         const SandboxRun r = ssh(c);
         QVERIFY2(r.exitCode != 0, qPrintable(c + QLatin1Char('\n') + describe(r)));
         QVERIFY2(!r.err.isEmpty(), qPrintable(c + QLatin1Char('\n') + describe(r)));
     }
-    QVERIFY(m_sb.calls(QStringLiteral("vesk-set-rights:result")).isEmpty());
+    QCOMPARE(m_sb.calls(QStringLiteral("vesk-set-rights:result")).size(), before);
 }
 
 void TestSandboxTools::setRights_rootLogin() {

@@ -63,17 +63,6 @@ MainWindowController::BoxAnswerer& boxAnswerer() {
     static MainWindowController::BoxAnswerer answerer;
     return answerer;
 }
-QString cellText(const QVariant& value) {
-    if (value.type() == QVariant::StringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    if (value.type() == QVariant::List) {
-        QStringList parts;
-        for (const QVariant& v : value.toList())
-            parts << v.toString();
-        return parts.join(QStringLiteral(", "));
-    }
-    return value.toString();
-}
 QList<QStandardItem*> readOnlyRow(const QVariantList& values) {
     QList<QStandardItem*> items;
     items.reserve(values.size());

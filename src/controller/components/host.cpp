@@ -6,7 +6,6 @@
 
 namespace kyt {
 
-namespace {
 QString cellText(const QVariant& value) {
     if (value.type() == QVariant::StringList)
         return value.toStringList().join(QStringLiteral(", "));
@@ -18,7 +17,6 @@ QString cellText(const QVariant& value) {
     }
     return value.toString();
 }
-} // namespace
 
 void fill_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) {
     model->removeRows(0, model->rowCount());

@@ -37,6 +37,9 @@ public:
     virtual void project_create(const QString& folder) = 0;
 };
 
+// A value as a table cell shows it: list values joined by ", ".
+QString cellText(const QVariant& value);
+
 // The shared part of update_table_model without the change notifications: empties the model
 // and appends one read-only row per entry (a VeskProductTableModel applies its marker rule).
 void fill_table_model(QStandardItemModel* model, const QList<QVariantList>& rows);
