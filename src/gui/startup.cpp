@@ -71,8 +71,17 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
     // The form's size is a guess: the style sheet and the language decide what the texts need.
     ensurePolished();
     resize(sizeHint().expandedTo(minimumSizeHint()));
+    widenMainWindow();
     if (m_mainWindow)
         m_mainWindow->installEventFilter(this);
+}
+
+void StartupDialog::widenMainWindow() {
+    // The panel stands over the middle of the main window: the window is never narrower, or
+    // the panel would overhang its edges.
+    constexpr int margin = 12;
+    if (m_mainWindow && m_mainWindow->minimumWidth() < width() + 2 * margin)
+        m_mainWindow->setMinimumWidth(width() + 2 * margin);
 }
 
 void StartupDialog::connectButtons() {
@@ -184,6 +193,7 @@ void StartupDialog::retranslateUi() {
     updateSubtitle();
     // Texts of another language may need more room.
     resize(size().expandedTo(sizeHint()));
+    widenMainWindow();
     if (isVisible())
         set_position();
 }

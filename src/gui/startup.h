@@ -57,6 +57,7 @@ private:
     void triggerAction(const QString& actionName);
     bool projectOpen() const { return m_activeProject && m_activeProject(); }
     void setMainEnabled(bool enabled);
+    void widenMainWindow();
 
     QPointer<QMainWindow> m_mainWindow;
     std::function<bool()> m_activeProject;
