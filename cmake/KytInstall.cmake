@@ -60,6 +60,36 @@ if(UNIX AND NOT APPLE)
     install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/veskcrateforge-help.desktop"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   endif()
+
+  # The manual page (source docs/veskcrateforge.1, version filled in; veskcrateforge-help links
+  # to it) and the bash completion; compressed as Debian compresses them (gzip -9n: no name or
+  # time stamp, so the same sources give the same bytes).
+  find_program(KYT_GZIP gzip)
+  if(KYT_GZIP)
+    set(KYT_DOC_BUILD_DIR "${CMAKE_BINARY_DIR}/docs")
+    configure_file("${PROJECT_SOURCE_DIR}/docs/veskcrateforge.1" "${KYT_DOC_BUILD_DIR}/veskcrateforge.1" @ONLY)
+    configure_file("${PROJECT_SOURCE_DIR}/resources/debian/changelog" "${KYT_DOC_BUILD_DIR}/changelog" COPYONLY)
+    set(KYT_DOC_GZ "${KYT_DOC_BUILD_DIR}/veskcrateforge.1.gz" "${KYT_DOC_BUILD_DIR}/changelog.gz")
+    add_custom_command(OUTPUT ${KYT_DOC_GZ}
+      COMMAND "${KYT_GZIP}" -9nkf "${KYT_DOC_BUILD_DIR}/veskcrateforge.1" "${KYT_DOC_BUILD_DIR}/changelog"
+      DEPENDS "${KYT_DOC_BUILD_DIR}/veskcrateforge.1" "${KYT_DOC_BUILD_DIR}/changelog"
+      COMMENT "Compressing the manual page and the changelog"
+      VERBATIM)
+    add_custom_target(kytdocs ALL DEPENDS ${KYT_DOC_GZ}
+      SOURCES "${PROJECT_SOURCE_DIR}/docs/veskcrateforge.1" "${PROJECT_SOURCE_DIR}/resources/debian/changelog")
+    install(FILES "${KYT_DOC_BUILD_DIR}/veskcrateforge.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+    install(FILES "${KYT_DOC_BUILD_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+    if(TARGET veskcrateforge-help)
+      install(CODE "
+        set(mandir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+        file(REMOVE \"\${mandir}/veskcrateforge-help.1.gz\")
+        file(CREATE_LINK veskcrateforge.1.gz \"\${mandir}/veskcrateforge-help.1.gz\" SYMBOLIC)
+      ")
+    endif()
+  endif()
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/veskcrateforge"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
@@ -68,9 +98,11 @@ set(CPACK_PACKAGE_NAME veskcrateforge)
 set(CPACK_PACKAGE_VENDOR "vesk Crateforge developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Workbench for building and deploying vesk packages")
-set(CPACK_PACKAGE_DESCRIPTION
+# The body of the Description field; CPack puts the summary above it as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Creates vesk package folders, edits their control data and changelog, and drives the vesk server over SSH: build, install, uninstall and upload packages, depot manager, job scheduler, client-agent deployment. Runs with a window or headless.")
 set(CPACK_PACKAGE_CONTACT "packager@veskserver.local.lan")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vesk Crateforge developers <packager@veskserver.local.lan>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -82,4 +114,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${KYT_BIN_DIR}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 set(CPACK_STRIP_FILES ON)
+# CPack adds maintainer scripts that run ldconfig for any shared object below /usr/lib, also
+# for the private plug-in in /usr/lib/veskcrateforge, which no linker search path names: the
+# package is rebuilt without them.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/KytDebNoLdconfig.cmake")
 include(CPack)

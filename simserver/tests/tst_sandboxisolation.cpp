@@ -177,6 +177,9 @@ private slots:
     void twoSandboxesDoNotCollide();
     void networkNamespace();
     void sharedPaths();
+    void folderAnywhere_data();
+    void folderAnywhere();
+    void failedNetworkSandboxNamesTheReason();
 };
 
 void TestSandboxIsolation::downLeavesMachineAsBefore() {
@@ -438,6 +441,75 @@ void TestSandboxIsolation::sharedPaths() {
                                         QStringLiteral("--quiet"), QStringLiteral("--share"), share});
         QVERIFY2(r.exitCode != 0 && r.errText().contains(QStringLiteral("--share")), r.err.constData());
     }
+}
+
+void TestSandboxIsolation::folderAnywhere_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("netns");
+    QTest::newRow("below /tmp") << QDir::tempPath() << false;
+    QTest::newRow("below /root") << QStringLiteral("/root") << false;
+    QTest::newRow("below a home folder") << QStringLiteral("/home") << false;
+    QTest::newRow("below /root, own network") << QStringLiteral("/root") << true;
+}
+
+void TestSandboxIsolation::folderAnywhere() {
+    // The sandbox hides the machine's /tmp, /home, /root and /run: its own folder may still lie
+    // below any of them (where users keep their checkouts), with or without a network of its own.
+    QFETCH(QString, parent);
+    QFETCH(bool, netns);
+    if (netns && QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+        QSKIP("--netns needs ip (iproute2)");
+    // A home folder of its own below /home, made and removed by this test.
+    std::unique_ptr<QTemporaryDir> home;
+    if (parent == QLatin1String("/home")) {
+        home = std::make_unique<QTemporaryDir>(QStringLiteral("/home/vesk-i26-home-XXXXXX"));
+        QVERIFY2(home->isValid(), qPrintable(home->errorString()));
+        parent = home->path();
+    }
+    SandboxFixture::Options options;
+    options.parentDir = parent;
+    options.networkNamespace = netns;
+    SandboxFixture sb(options);
+    QString error;
+    QVERIFY2(sb.start(&error), qPrintable(error));
+    QVERIFY2(sb.sandboxDir().startsWith(parent + QLatin1Char('/')), qPrintable(sb.sandboxDir()));
+    // A server command over SSH, the at queue (atd of the sandbox) and the state on the host.
+    const SandboxRun r = sb.ssh(splitForm(
+        QStringLiteral("vesk-admin -d method host_getHashes '[]' '{\"type\":\"VeskDepotserver\"}'")));
+    QVERIFY2(r.ok(), r.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(r.out).array().size(), 3);
+    QVERIFY(sb.ssh(QStringLiteral("echo true | at -q D -t 299912302359")).ok());
+    QCOMPARE(sb.ssh(QStringLiteral("atq -q D | wc -l")).outText().trimmed(), QStringLiteral("1"));
+    QVERIFY(QFileInfo(sb.stateDir()).isDir());
+    // Inside, the machine's folder of that name is hidden as always.
+    QVERIFY(!sb.shell(QStringLiteral("test -e '%1'").arg(sb.sandboxDir())).ok());
+    const QString runId = sb.runId();
+    const QString dir = sb.sandboxDir();
+    sb.stop();
+    QVERIFY(sandboxProcesses(runId).isEmpty());
+    QVERIFY(!QFileInfo::exists(dir));
+}
+
+void TestSandboxIsolation::failedNetworkSandboxNamesTheReason() {
+    // When the namespace fails while up waits to set up its network, up reports why (the
+    // namespace's log), not only that the network could not be set up.
+    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+        QSKIP("--netns needs ip (iproute2)");
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("broken-simtool"));
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'seeding failed on purpose' >&2\nexit 3\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeOther));
+    SandboxFixture::Options options;
+    options.networkNamespace = true;
+    options.toolBinary = tool;
+    SandboxFixture sb(options);
+    QString error;
+    QVERIFY(!sb.start(&error));
+    QVERIFY2(error.contains(QStringLiteral("the network namespace could not be set up")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("seeding failed on purpose")), qPrintable(error));
 }
 
 SIM_SANDBOX_TEST_MAIN(TestSandboxIsolation)

@@ -22,6 +22,9 @@ public:
         register_help_scheme();
         QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
         QApplication app(argc, argv);
+        // The workbench's names: one cache (the help collection and its index) for both.
+        QCoreApplication::setOrganizationName(DISPLAY_NAME);
+        QCoreApplication::setApplicationName(DISPLAY_NAME);
         init_kyt_base(QCoreApplication::applicationFilePath());
         initGuiResources();
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDateTime>
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -73,39 +75,61 @@ const QHash<QString, QByteArray>& fallbackMimeTypes() {
 
 const QByteArray OCTET_STREAM = QByteArrayLiteral("application/octet-stream");
 
-// The engine writes into the collection and keeps its full-text index beside it; it cannot
-// even open a collection this user may not write (an installed program). Such a collection is
-// replaced by one in the user's cache that registers the same help files, made again
-// whenever the installed files are newer.
+// What a cached collection was made from: path, size and modification time of the installed
+// collection and of every help file beside it. Any change (an update, a downgrade, a rebuild)
+// gives another record.
+QByteArray sourceRecord(const QFileInfo& collection, const QFileInfoList& helpFiles) {
+    QByteArray record;
+    for (const QFileInfo& file : QFileInfoList{collection} + helpFiles)
+        record += file.absoluteFilePath().toUtf8() + '\t' +
+                  QByteArray::number(file.exists() ? file.size() : -1) + '\t' +
+                  QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n';
+    return record;
+}
+
+// The engine writes into its collection and keeps the full-text index beside it, so it never
+// opens the installed one (which root, or the owner of a copied tree, could write to): it works
+// on a collection in the user's cache that registers the installed help files. There is one per
+// installed collection (a folder named after a hash of its path), made anew whenever the
+// installed files differ from the record kept beside it.
 QString writableCollection(const QString& collectionFile, const Logger& log) {
     const QFileInfo info(collectionFile);
-    if (!info.exists() || (info.isWritable() && QFileInfo(info.absolutePath()).isWritable()))
-        return collectionFile;
+    const QString source = info.absoluteFilePath();
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QDir cacheDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                        QStringLiteral("/help/") + key);
+    const QString copy = cacheDir.filePath(info.fileName());
+    const QString recordFile = cacheDir.filePath(QStringLiteral("source.txt"));
 
     const QFileInfoList helpFiles =
-        info.absoluteDir().entryInfoList({QStringLiteral("*.qch")}, QDir::Files | QDir::Readable);
-    QDateTime newest = info.lastModified();
-    for (const QFileInfo& helpFile : helpFiles)
-        newest = qMax(newest, helpFile.lastModified());
-
-    const QString cacheDir =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
-    const QString copy = cacheDir + QLatin1Char('/') + info.fileName();
-    if (QFileInfo(copy).exists() && QFileInfo(copy).lastModified() >= newest)
+        info.absoluteDir().entryInfoList({QStringLiteral("*.qch")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QByteArray record = sourceRecord(info, helpFiles);
+    QFile recorded(recordFile);
+    if (QFileInfo::exists(copy) && recorded.open(QIODevice::ReadOnly) && recorded.readAll() == record)
         return copy;
+    recorded.close();
 
-    QDir().mkpath(cacheDir);
-    QFile::remove(copy);
-    QHelpEngineCore engine(copy);
-    bool ok = engine.setupData();
-    for (const QFileInfo& helpFile : helpFiles)
-        ok = ok && engine.registerDocumentation(helpFile.absoluteFilePath());
-    if (!ok) {
-        log.warning(QStringLiteral("Help collection could not be set up in ") + copy + QStringLiteral(": ") +
-                    engine.error());
-        return collectionFile;
+    // Made anew, without the search index of the files it was made from before.
+    QDir(cacheDir).removeRecursively();
+    if (!QDir().mkpath(cacheDir.path())) {
+        log.warning(QStringLiteral("Help collection could not be set up: no folder ") + cacheDir.path());
+        return copy;
     }
-    log.debug(QStringLiteral("Help collection set up in ") + copy);
+    bool ok = true;
+    {
+        QHelpEngineCore engine(copy);
+        ok = engine.setupData();
+        for (const QFileInfo& helpFile : helpFiles)
+            ok = ok && engine.registerDocumentation(helpFile.absoluteFilePath());
+        if (!ok)
+            log.warning(QStringLiteral("Help collection could not be set up in ") + copy +
+                        QStringLiteral(": ") + engine.error());
+    }
+    // Written last: a collection that was not finished is made again by the next start.
+    QSaveFile out(recordFile);
+    if (ok && out.open(QIODevice::WriteOnly) && out.write(record) == record.size() && out.commit())
+        log.debug(QStringLiteral("Help collection set up in ") + copy + QStringLiteral(" from ") + source);
     return copy;
 }
 

@@ -8,8 +8,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
@@ -25,6 +28,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -64,6 +68,22 @@ QSet<QString> idsOf(const QString& html) {
     return ids;
 }
 
+// Every entry below a folder (hidden ones too) with a checksum of each file's bytes.
+QMap<QString, QByteArray> treeOf(const QString& root) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray sum = QByteArrayLiteral("folder");
+        if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+            sum = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        tree.insert(QDir(root).relativeFilePath(path), sum);
+    }
+    return tree;
+}
+
 void collectContents(QHelpContentItem* item, QList<QUrl>& urls) {
     if (!item)
         return;
@@ -93,6 +113,7 @@ private slots:
     void searchWithoutHitsKeepsTheIndex();
     void searchWithHitsShowsResultsUntilReset();
     void germanViewerHasNoEnglishText();
+    void installedCollectionIsNeverWritten();
 
 private:
     // Shows the page through the one viewer and waits until the view has loaded it.
@@ -399,6 +420,61 @@ void TestHelpViewer::germanViewerHasNoEnglishText() {
     translator->install_translations(QStringLiteral("en"));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("HelpViewer"));
     QCOMPARE(texts(), english);
+}
+
+void TestHelpViewer::installedCollectionIsNeverWritten() {
+    // An installed manual that this user may write to (root, or the owner of the tree): opening
+    // it, building the search index and searching leave every byte of it as it was. The
+    // engine's collection and index live in the cache, made again when the installed files
+    // change and kept as long as they do not.
+    QTemporaryDir installed;
+    QVERIFY(installed.isValid());
+    const QDir built(QDir(qEnvironmentVariable("KYT_BIN_DIR")).filePath(QStringLiteral("help")));
+    for (const QString& name : {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+        QVERIFY(QFile::copy(built.filePath(name), installed.filePath(name)));
+    const QString collection = installed.filePath(QStringLiteral("veskcrateforge.qhc"));
+    const QMap<QString, QByteArray> before = treeOf(installed.path());
+
+    QString cached;
+    {
+        HelpDialog dialog(collection);
+        cached = dialog.helpEngine()->collectionFile();
+        QSignalSpy indexed(dialog.helpEngine()->searchEngine(), &QHelpSearchEngine::indexingFinished);
+        QVERIFY(indexed.count() > 0 || indexed.wait(60000));
+        QSignalSpy searched(dialog.helpEngine()->searchEngine(), &QHelpSearchEngine::searchingFinished);
+        dialog.queryWidget()->setSearchInput(QStringLiteral("Depot"));
+        emit dialog.queryWidget()->search();
+        QVERIFY(searched.wait(10000));
+        QVERIFY(searched.constLast().value(0).toInt() > 0);
+    }
+    QCOMPARE(treeOf(installed.path()), before);
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY2(cached.startsWith(cacheRoot + QLatin1Char('/')), qPrintable(cached));
+    const QDir cacheDir = QFileInfo(cached).dir();
+    QVERIFY(cacheDir.exists(QStringLiteral(".veskcrateforge/fts")));
+
+    // Unchanged installed files: the cached collection and its index are used again.
+    const QString marker = cacheDir.filePath(QStringLiteral("marker"));
+    QVERIFY(QFile(marker).open(QIODevice::WriteOnly));
+    {
+        HelpDialog again(collection);
+        QCOMPARE(again.helpEngine()->collectionFile(), cached);
+    }
+    QVERIFY(QFile::exists(marker));
+
+    // An update of the installed manual (here: a new modification time) makes them anew.
+    QFile qch(installed.filePath(QStringLiteral("veskcrateforge.qch")));
+    QVERIFY(qch.open(QIODevice::ReadWrite));
+    QVERIFY(qch.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    qch.close();
+    const QMap<QString, QByteArray> updated = treeOf(installed.path());
+    {
+        HelpDialog refreshed(collection);
+        QCOMPARE(refreshed.helpEngine()->collectionFile(), cached);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(HelpSchemeReply(QUrl(HLP_PREFIX + HLP_DST_INDEX), *refreshed.helpEngine()).found());
+    }
+    QCOMPARE(treeOf(installed.path()), updated);
 }
 
 int main(int argc, char** argv) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the prefix elsewhere and checks that the
 # installed workbench finds its ui/ and help/ folders below KYT_BASE, that the desktop
-# entries name programs and icons that exist, and that the console mode runs.
+# entries name programs and icons that exist, that the manual page renders and the bash
+# completion loads, that the console mode runs, and that running the programs (the help
+# viewer too, as the user who installed them) leaves every byte of the installed tree as it was.
 # Usage: check-install.sh <build folder>
 set -euo pipefail
 build="$1"
@@ -31,6 +33,26 @@ for desktop in "$p"/share/applications/*.desktop; do
 done
 [ -f "$p/share/icons/hicolor/48x48/apps/veskcrateforge.png" ] || fail "48x48 icon"
 
+doc="$p/share/doc/veskcrateforge"
+for f in "$doc/copyright" "$doc/changelog.gz" "$p/share/bash-completion/completions/veskcrateforge"; do
+  [ -f "$f" ] || fail "missing $f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "copyright is not in the machine-readable format"
+man="$p/share/man/man1/veskcrateforge.1.gz"
+[ "$(readlink "$p/share/man/man1/veskcrateforge-help.1.gz")" = veskcrateforge.1.gz ] || fail "man page link"
+MANWIDTH=80 man -l "$man" >"$work/man.txt" 2>&1 || fail "man -l $man failed"
+grep -q "^EXIT STATUS" "$work/man.txt" && grep -q "veskcrateforge --no-gui --path=testpak" "$work/man.txt" ||
+  { cat "$work/man.txt" >&2; fail "man -l $man does not show the page"; }
+bash -c 'source "$1" && complete -p veskcrateforge' _ "$p/share/bash-completion/completions/veskcrateforge" \
+  >/dev/null || fail "no completion for veskcrateforge after sourcing the installed one"
+
+# Every file, folder and link of the installed tree with its bytes, mode and target.
+snapshot() {
+  (cd "$p" && find . -printf '%y %m %p -> %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+}
+snapshot >"$work/tree.before"
+
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 set +e
@@ -53,4 +75,14 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
 grep -qF "$want" "$work/gui.log" || { cat "$work/gui.log" >&2; fail "style sheet not loaded from the prefix"; }
+
+# The help viewer as the user who installed it (who may write the tree): it shows the manual
+# and keeps its collection and search index in the user's cache.
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
+  KYT_HELP_SCREENSHOT="$work/help.png" "$p/bin/veskcrateforge-help" >"$work/help.log" 2>&1 ||
+  { cat "$work/help.log" >&2; fail "the help viewer did not show the manual"; }
+ls "$HOME/.cache/vesk Crateforge/vesk Crateforge/help/"*/veskcrateforge.qhc >/dev/null 2>&1 ||
+  fail "no help collection in the user's cache"
+snapshot >"$work/tree.after"
+diff "$work/tree.before" "$work/tree.after" >&2 || fail "running the programs changed the installed tree"
 echo "install layout OK: $p"
