@@ -6,6 +6,11 @@
 # freedesktop layout. `cpack -G DEB` (in the build folder) builds a Debian package.
 include(GNUInstallDirs)
 
+# Maintainer of the packages (Debian's Maintainer field, changelog and copyright contact): a
+# name and an address on a host that lintian accepts (not localhost or a private .lan/.local).
+set(KYT_MAINTAINER "vesk Crateforge developers <packager@crateforge.vesk.example>"
+    CACHE STRING "Maintainer of the packages: name <address>")
+
 if(UNIX AND NOT APPLE)
   set(KYT_INSTALL_PROGDIR "${CMAKE_INSTALL_LIBDIR}/veskcrateforge")
 else()
@@ -68,7 +73,7 @@ if(UNIX AND NOT APPLE)
   if(KYT_GZIP)
     set(KYT_DOC_BUILD_DIR "${CMAKE_BINARY_DIR}/docs")
     configure_file("${PROJECT_SOURCE_DIR}/docs/veskcrateforge.1" "${KYT_DOC_BUILD_DIR}/veskcrateforge.1" @ONLY)
-    configure_file("${PROJECT_SOURCE_DIR}/resources/debian/changelog" "${KYT_DOC_BUILD_DIR}/changelog" COPYONLY)
+    configure_file("${PROJECT_SOURCE_DIR}/resources/debian/changelog" "${KYT_DOC_BUILD_DIR}/changelog" @ONLY)
     set(KYT_DOC_GZ "${KYT_DOC_BUILD_DIR}/veskcrateforge.1.gz" "${KYT_DOC_BUILD_DIR}/changelog.gz")
     add_custom_command(OUTPUT ${KYT_DOC_GZ}
       COMMAND "${KYT_GZIP}" -9nkf "${KYT_DOC_BUILD_DIR}/veskcrateforge.1" "${KYT_DOC_BUILD_DIR}/changelog"
@@ -89,7 +94,8 @@ if(UNIX AND NOT APPLE)
   endif()
   install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/veskcrateforge"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
-  install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  configure_file("${PROJECT_SOURCE_DIR}/resources/debian/copyright" "${CMAKE_BINARY_DIR}/docs/copyright" @ONLY)
+  install(FILES "${CMAKE_BINARY_DIR}/docs/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
@@ -98,11 +104,16 @@ set(CPACK_PACKAGE_NAME veskcrateforge)
 set(CPACK_PACKAGE_VENDOR "vesk Crateforge developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Workbench for building and deploying vesk packages")
-# The body of the Description field; CPack puts the summary above it as the synopsis line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Creates vesk package folders, edits their control data and changelog, and drives the vesk server over SSH: build, install, uninstall and upload packages, depot manager, job scheduler, client-agent deployment. Runs with a window or headless.")
-set(CPACK_PACKAGE_CONTACT "packager@veskserver.local.lan")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vesk Crateforge developers <packager@veskserver.local.lan>")
+# The body of the Description field (lines shorter than 80 characters); CPack puts the summary
+# above it as the synopsis line.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "vesk Crateforge creates vesk package folders, edits their control data and"
+  "changelog, and drives the vesk server over SSH: it builds, installs,"
+  "uninstalls and uploads packages. A depot manager with reports, a job"
+  "scheduler, client-agent deployment and more server tools sit around the"
+  "editor. It runs with a window or headless, with exit codes for scripts.")
+set(CPACK_PACKAGE_CONTACT "${KYT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KYT_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,7 +3,8 @@
 # its metadata and contents: manual page, bash completion, machine-readable copyright, a
 # compressed changelog whose newest entry is this version, a maintainer with a name, a
 # description with synopsis and body, no maintainer scripts or triggers (nothing to run: the
-# plug-in below /usr/lib/veskcrateforge needs no ldconfig). Runs lintian when it is installed
+# plug-in below /usr/lib/veskcrateforge needs no ldconfig); installed with dpkg into a root of
+# its own, the help viewer leaves it as dpkg installed it. Runs lintian when it is installed
 # and fails on its errors.
 # Usage: check-deb.sh <build folder>
 set -euo pipefail
@@ -42,9 +43,28 @@ first="$(zcat "$work/root/usr/share/doc/veskcrateforge/changelog.gz" | head -n1)
 [[ "$first" == "veskcrateforge ($version) "* ]] ||
   fail "the newest changelog entry is not version $version (resources/debian/changelog): $first"
 
+# Installed with dpkg into a root of its own (its own database; the dependencies are this
+# machine's): running the help viewer as the installing user changes nothing that dpkg --verify
+# sees, and dpkg -r leaves no file of the package behind.
+sysroot="$work/sysroot"
+mkdir -p "$sysroot/var/lib/dpkg/info" "$sysroot/var/lib/dpkg/updates"
+: >"$sysroot/var/lib/dpkg/status"
+dpkgr() { dpkg --root="$sysroot" --force-not-root --force-depends --log=/dev/null "$@"; }
+dpkgr -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
+mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
+HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  QTWEBENGINE_DISABLE_SANDBOX=1 KYT_HELP_SCREENSHOT="$work/help.png" \
+  "$sysroot/usr/bin/veskcrateforge-help" >"$work/help.log" 2>&1 ||
+  { cat "$work/help.log" >&2; fail "the installed help viewer did not show the manual"; }
+dpkgr --verify veskcrateforge >&2 || fail "dpkg --verify reports changed files after the help viewer ran"
+dpkgr -r veskcrateforge >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r"; }
+left="$(cd "$sysroot" && find . -path ./var -prune -o -not -type d -print)"
+[ -z "$left" ] || fail "dpkg -r left files behind: $left"
+[ ! -e "$sysroot/usr/lib/veskcrateforge" ] || fail "dpkg -r left /usr/lib/veskcrateforge behind"
+
 if command -v lintian >/dev/null; then
   # Errors fail; warnings and notes are shown.
-  lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 ||
+  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
     { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
   cat "$work/lintian.txt"
 else
