@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Option rows of --help: "  -p PATH, --path PATH   text"; only the names before the text.
 HOME="$work" "$prog" --help >"$work/help.txt"
 sed -n '/^options:/,/^$/p' "$work/help.txt" |
-  grep -oP '^  \K(?:--?[A-Za-z][A-Za-z-]*(?: (?:\{[^}]*\}|\[[A-Z_]+\]|[A-Z_]+))?(?:, |(?= |$)))+' |
+  grep -oP '^  \K(?:--?[A-Za-z][A-Za-z-]*(?: (?:\{[^}]*\}|\[[A-Z_]+\]|[A-Z_]+)|=[^ ,]+|\[=[^]]+\])?(?:, |(?= |$)))+' |
   grep -oP '(?:^|, )\K--?[A-Za-z][A-Za-z-]*' | sort -u >"$work/help.opts"
 [ -s "$work/help.opts" ] || fail "no options found in --help"
 
