@@ -87,6 +87,21 @@ QByteArray sourceRecord(const QFileInfo& collection, const QFileInfoList& helpFi
     return record;
 }
 
+// Removes the cached collections of installed collections that are gone (an uninstalled
+// program, a removed build folder): their record names the collection first.
+void removeStaleCollections(const QDir& helpCache, const Logger& log) {
+    for (const QFileInfo& folder : helpCache.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile record(QDir(folder.absoluteFilePath()).filePath(QStringLiteral("source.txt")));
+        if (!record.open(QIODevice::ReadOnly))
+            continue; // being made, or not ours
+        const QString source = QString::fromUtf8(record.readLine().split('\t').first());
+        record.close();
+        if (!source.isEmpty() && !QFileInfo::exists(source) &&
+            QDir(folder.absoluteFilePath()).removeRecursively())
+            log.debug(QStringLiteral("Removed the help collection of ") + source);
+    }
+}
+
 // The engine writes into its collection and keeps the full-text index beside it, so it never
 // opens the installed one (which root, or the owner of a copied tree, could write to): it works
 // on a collection in the user's cache that registers the installed help files. There is one per
@@ -130,6 +145,7 @@ QString writableCollection(const QString& collectionFile, const Logger& log) {
     QSaveFile out(recordFile);
     if (ok && out.open(QIODevice::WriteOnly) && out.write(record) == record.size() && out.commit())
         log.debug(QStringLiteral("Help collection set up in ") + copy + QStringLiteral(" from ") + source);
+    removeStaleCollections(QFileInfo(cacheDir.path()).dir(), log);
     return copy;
 }
 

@@ -468,6 +468,16 @@ void TestHelpViewer::installedCollectionIsNeverWritten() {
     QVERIFY(qch.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     qch.close();
     const QMap<QString, QByteArray> updated = treeOf(installed.path());
+    // Making one also removes those of installed collections that are gone.
+    QTemporaryDir gone;
+    QVERIFY(QFile::copy(built.filePath(QStringLiteral("veskcrateforge.qhc")),
+                        gone.filePath(QStringLiteral("veskcrateforge.qhc"))));
+    const QString goneCache =
+        QFileInfo(
+            HelpDialog(gone.filePath(QStringLiteral("veskcrateforge.qhc"))).helpEngine()->collectionFile())
+            .absolutePath();
+    QVERIFY(QFileInfo::exists(goneCache));
+    QVERIFY(gone.remove());
     {
         HelpDialog refreshed(collection);
         QCOMPARE(refreshed.helpEngine()->collectionFile(), cached);
@@ -475,6 +485,9 @@ void TestHelpViewer::installedCollectionIsNeverWritten() {
         QVERIFY(HelpSchemeReply(QUrl(HLP_PREFIX + HLP_DST_INDEX), *refreshed.helpEngine()).found());
     }
     QCOMPARE(treeOf(installed.path()), updated);
+    QVERIFY(!QFileInfo::exists(goneCache));
+    // The one of the viewer of this test case (whose collection is still there) stays.
+    QVERIFY(QFileInfo::exists(m_help->dialog()->helpEngine()->collectionFile()));
 }
 
 int main(int argc, char** argv) {
