@@ -8,7 +8,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qtbase5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools qhelpgenerator-qt5 libqt5svg5-dev
   libssh-dev openssh-server openssh-client at iproute2 xvfb xauth libgl1-mesa-dri fonts-dejavu-core qttranslations5-l10n
-  hyperfine imagemagick poppler-utils lintian
+  hyperfine imagemagick poppler-utils lintian file man-db
   g++-mingw-w64-x86-64-posix
 )
 missing=()
