@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Download interrupted: {0}</source>
-        <translation>Herunterladen abgebrochen: {0}</translation>
+        <translation>Herunterladen unterbrochen: {0}</translation>
     </message>
     <message>
         <source>Update check in progress...</source>
