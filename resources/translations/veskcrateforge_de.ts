@@ -23,7 +23,7 @@
     <name>ControlFileData</name>
     <message>
         <source>Converted freetext changelog entries:</source>
-        <translation>Umgewandelte Freitext-Einträge des Änderungsprotokolls:</translation>
+        <translation>Umgewandelte Freitext-Einträge des Changelogs:</translation>
     </message>
     <message>
         <source> * Initial entry</source>
@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>Changelog header has too few words: </source>
-        <translation>Die Kopfzeile des Änderungsprotokolls hat zu wenige Wörter: </translation>
+        <translation>Die Kopfzeile des Changelogs hat zu wenige Wörter: </translation>
     </message>
     <message>
         <source>id cannot be empty</source>
@@ -99,11 +99,11 @@
     </message>
     <message>
         <source>changelog_gettable cannot be used for simple changelog format</source>
-        <translation>changelog_gettable kann mit dem einfachen Format des Änderungsprotokolls nicht verwendet werden</translation>
+        <translation>changelog_gettable kann mit dem einfachen Changelog-Format nicht verwendet werden</translation>
     </message>
     <message>
         <source>changelog_getlist cannot be used for simple changelog format</source>
-        <translation>changelog_getlist kann mit dem einfachen Format des Änderungsprotokolls nicht verwendet werden</translation>
+        <translation>changelog_getlist kann mit dem einfachen Changelog-Format nicht verwendet werden</translation>
     </message>
 </context>
 <context>

@@ -239,7 +239,7 @@ void TestHelpViewer::everyLinkOfTheManualResolves() {
     if (engine->indexModel()->isCreatingIndex())
         QVERIFY(QSignalSpy(engine->indexModel(), &QHelpIndexModel::indexCreated).wait(10000));
     const QStringList keywords = engine->indexModel()->stringList();
-    QVERIFY(keywords.contains(QStringLiteral("Scheduler")));
+    QVERIFY(keywords.contains(QStringLiteral("Zeitplaner")));
     QVERIFY(keywords.contains(QStringLiteral("exit codes")));
     for (const QString& keyword : keywords) {
         const QList<QHelpLink> documents = engine->documentsForKeyword(keyword);
@@ -340,7 +340,7 @@ void TestHelpViewer::searchWithHitsShowsResultsUntilReset() {
     QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
     emit dialog->resultWidget()->requestShowLink(QUrl(HLP_PREFIX + HLP_DST_DEPOTM));
     QVERIFY(loaded.wait(15000));
-    QCOMPARE(view()->title(), QStringLiteral("Depot-Manager"));
+    QCOMPARE(view()->title(), QStringLiteral("Depotverwaltung"));
 
     QTest::mouseClick(dialog->resetButton(), Qt::LeftButton);
     QVERIFY(!dialog->indexWidget()->isHidden());

@@ -144,7 +144,7 @@
     </message>
     <message>
         <source>Show the log window</source>
-        <translation>Log-Fenster anzeigen</translation>
+        <translation>Protokollfenster anzeigen</translation>
     </message>
     <message>
         <source>&amp;Help</source>

@@ -364,11 +364,11 @@ Standardfehler:
     </message>
     <message>
         <source>Workbench on the server:</source>
-        <translation>Workbench auf dem Server:</translation>
+        <translation>Werkbank auf dem Server:</translation>
     </message>
     <message>
         <source>Workbench</source>
-        <translation>Workbench</translation>
+        <translation>Werkbank</translation>
     </message>
     <message>
         <source>Development folder</source>
@@ -380,7 +380,7 @@ Standardfehler:
     </message>
     <message>
         <source>Local path of the workbench folder with the package projects</source>
-        <translation>Lokaler Pfad des Workbench-Ordners mit den Paketprojekten</translation>
+        <translation>Lokaler Pfad des Werkbank-Ordners mit den Paketprojekten</translation>
     </message>
     <message>
         <source>Choose the development folder</source>
@@ -392,15 +392,15 @@ Standardfehler:
     </message>
     <message>
         <source>Local folder under which the workbench share is mounted</source>
-        <translation>Lokaler Ordner, unter dem die Workbench-Freigabe eingehängt ist</translation>
+        <translation>Lokaler Ordner, unter dem die Werkbank-Freigabe eingehängt ist</translation>
     </message>
     <message>
         <source>Map the &amp;workbench share to a network drive</source>
-        <translation>&amp;Workbench-Freigabe als Netzlaufwerk verbinden</translation>
+        <translation>&amp;Werkbank-Freigabe als Netzlaufwerk verbinden</translation>
     </message>
     <message>
         <source>Windows: connect the server's workbench share as a network drive at start-up</source>
-        <translation>Windows: die Workbench-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
+        <translation>Windows: die Werkbank-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
     </message>
     <message>
         <source>Package maintainer</source>
@@ -632,7 +632,7 @@ Standardfehler:
     </message>
     <message>
         <source>Log file</source>
-        <translation>Logdatei</translation>
+        <translation>Protokolldatei</translation>
     </message>
     <message>
         <source>Always write a lo&amp;g file</source>
@@ -640,7 +640,7 @@ Standardfehler:
     </message>
     <message>
         <source>Write a log file on every start</source>
-        <translation>Bei jedem Start eine Logdatei schreiben</translation>
+        <translation>Bei jedem Start eine Protokolldatei schreiben</translation>
     </message>
     <message>
         <source>Log &amp;file:</source>
@@ -648,11 +648,11 @@ Standardfehler:
     </message>
     <message>
         <source>Path of the log file</source>
-        <translation>Pfad der Logdatei</translation>
+        <translation>Pfad der Protokolldatei</translation>
     </message>
     <message>
         <source>Choose the folder of the log file</source>
-        <translation>Ordner der Logdatei auswählen</translation>
+        <translation>Ordner der Protokolldatei auswählen</translation>
     </message>
     <message>
         <source>Log le&amp;vel:</source>
@@ -660,7 +660,7 @@ Standardfehler:
     </message>
     <message>
         <source>Lowest level written to the log file; takes effect at the next start</source>
-        <translation>Niedrigste Stufe, die in die Logdatei geschrieben wird; gilt ab dem nächsten Start</translation>
+        <translation>Niedrigste Stufe, die in die Protokolldatei geschrieben wird; gilt ab dem nächsten Start</translation>
     </message>
     <message>
         <source>Internet</source>

@@ -148,7 +148,7 @@
     </message>
     <message>
         <source>Edit the changelog</source>
-        <translation>Änderungsprotokoll bearbeiten</translation>
+        <translation>Changelog bearbeiten</translation>
     </message>
     <message>
         <source>Script tr&amp;ee...</source>

@@ -403,7 +403,7 @@
     <name>UninstallDialog</name>
     <message>
         <source>Quick uninstall</source>
-        <translation>Schnell-Deinstallation</translation>
+        <translation>Schnelldeinstallation</translation>
     </message>
     <message>
         <source>Select the products to remove from the vesk server (Ctrl or Shift selects several):</source>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Update check in progress...</source>
-        <translation>Suche nach Updates läuft...</translation>
+        <translation>Suche nach Aktualisierungen läuft...</translation>
     </message>
     <message>
         <source>No new program version available!</source>
