@@ -93,6 +93,7 @@ private slots:
     void searchWithoutHitsKeepsTheIndex();
     void searchWithHitsShowsResultsUntilReset();
     void germanViewerHasNoEnglishText();
+    void startPageInTheProgramsLanguage();
 
 private:
     // Shows the page through the one viewer and waits until the view has loaded it.
@@ -286,7 +287,7 @@ void TestHelpViewer::secondHelpKeepsTheFirstCollection() {
     other.showHelp(HLP_DST_BUNDLE, false);
     QVERIFY(loaded.wait(15000));
     QCOMPARE(view()->url(), QUrl(HLP_PREFIX + HLP_DST_BUNDLE));
-    QCOMPARE(view()->title(), QStringLiteral("Bundle erstellen"));
+    QCOMPARE(view()->title(), QStringLiteral("B\u00fcndel erstellen"));
     QVERIFY(other.isVisible());
     // No second engine was opened on the other path.
     QVERIFY(!QFile::exists(otherPath));
@@ -399,6 +400,27 @@ void TestHelpViewer::germanViewerHasNoEnglishText() {
     translator->install_translations(QStringLiteral("en"));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("HelpViewer"));
     QCOMPARE(texts(), english);
+}
+
+// F1 and the manual entry open the German start page when German is the language; pages the
+// manual has only in English (the release notes) stay English.
+void TestHelpViewer::startPageInTheProgramsLanguage() {
+    Translator* translator = Translator::instance(qApp, QStringLiteral("veskcrateforge"));
+    translator->install_translations(QStringLiteral("de"));
+    QVERIFY(show(HLP_DST_INDEX));
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + QStringLiteral("de/index.html"));
+    QCOMPARE(view()->title(), QStringLiteral("Handbuch zu vesk Crateforge 8.5"));
+    QVERIFY(show(QString())); // no page given: the start page too
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + QStringLiteral("de/index.html"));
+    QVERIFY(show(HLP_DST_CHANGELOG));
+    QCOMPARE(view()->url().toString(), QString(HLP_PREFIX + HLP_DST_CHANGELOG));
+    QVERIFY(show(HLP_DST_TABPACKET)); // already in the language folder
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + HLP_DST_TABPACKET);
+
+    translator->install_translations(QStringLiteral("en"));
+    QVERIFY(show(HLP_DST_INDEX));
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + HLP_DST_INDEX);
+    QCOMPARE(view()->title(), QStringLiteral("vesk Crateforge 8.5 Manual"));
 }
 
 int main(int argc, char** argv) {
