@@ -124,8 +124,17 @@ private slots:
         w()->inpProductName->setFocus();
         const QString name = w()->inpProductName->text();
 
-        QTest::keyClick(w()->inpProductName, static_cast<Qt::Key>(menuKey), Qt::AltModifier);
-        QTRY_VERIFY(w()->menuTools->isVisible());
+        // Every press opens the menu: with a second widget on the letter Qt would take turns.
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(w()->inpProductName, static_cast<Qt::Key>(menuKey), Qt::AltModifier);
+            QTRY_VERIFY2(w()->menuTools->isVisible(), qPrintable(QStringLiteral("press %1").arg(press + 1)));
+            if (press < 2) {
+                QTest::keyClick(w()->menuTools, Qt::Key_Escape);
+                QTest::keyClick(w()->menuBar(), Qt::Key_Escape);
+                QTRY_VERIFY(!w()->menuTools->isVisible());
+                w()->inpProductName->setFocus();
+            }
+        }
         QCOMPARE(w()->inpProductName->text(), name); // nothing typed into a field
         QString opened;
         onNextModal([&opened](QWidget* modal) {
