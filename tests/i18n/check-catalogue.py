@@ -105,22 +105,26 @@ def glossary_problems(project, translations, lang):
 
 
 def manual_problems(project, translations, lang):
-    """Program texts the manual quotes („…“) or names as controls (<span class="ui">) must be
+    """Program texts the manual quotes („…“) or names as controls (class "ui") must be
     the texts the program shows; a quote of data (<code> inside the quote) is left alone."""
-    shown = {}
+    def bare(text):  # a label's colon and an entry's dots are left out in running text
+        return re.sub(r'(:|\.\.\.|…)$', '', text)
+
+    shown, german = {}, set()
     for _, _, src, tr in translated(translations, lang):
         for piece_src, piece_tr in zip(plain(src).split('@'), plain(tr).split('@')):
+            german.add(bare(plain(piece_tr)))
             if piece_src and plain(piece_tr) != piece_src:
-                shown.setdefault(piece_src, plain(piece_tr))
+                shown.setdefault(bare(piece_src), plain(piece_tr))
     problems = []
     for page in sorted(glob.glob(os.path.join(project, 'help', 'manual', lang, '*.html'))):
         text = html.unescape(open(page, encoding='utf-8').read())
-        for m in re.finditer(r'„(.*?)“|<span class="ui">(.*?)</span>', text, re.S):
-            inner = m.group(1) if m.group(1) is not None else m.group(2)
+        for m in re.finditer(r'„(.*?)“|<(\w+) class="ui">(.*?)</\2>', text, re.S):
+            inner = m.group(1) if m.group(1) is not None else m.group(3)
             if '<code>' in inner:
                 continue
-            quote = plain(re.sub(r'<[^>]*>', '', inner))
-            if quote in shown:
+            quote = bare(plain(re.sub(r'<[^>]*>', '', inner)))
+            if quote in shown and quote not in german:
                 problems.append('manual: %s quotes %r, the program shows %r' % (
                     os.path.relpath(page, project), quote, shown[quote]))
     return problems
