@@ -23,7 +23,7 @@
     <name>ControlFileData</name>
     <message>
         <source>Converted freetext changelog entries:</source>
-        <translation>Umgewandelte Freitext-Einträge des Änderungsprotokolls:</translation>
+        <translation>Umgewandelte Freitext-Einträge des Changelogs:</translation>
     </message>
     <message>
         <source> * Initial entry</source>
@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>Changelog header has too few words: </source>
-        <translation>Die Kopfzeile des Änderungsprotokolls hat zu wenige Wörter: </translation>
+        <translation>Die Kopfzeile des Changelogs hat zu wenige Wörter: </translation>
     </message>
     <message>
         <source>id cannot be empty</source>
@@ -99,11 +99,11 @@
     </message>
     <message>
         <source>changelog_gettable cannot be used for simple changelog format</source>
-        <translation>changelog_gettable kann mit dem einfachen Format des Änderungsprotokolls nicht verwendet werden</translation>
+        <translation>changelog_gettable kann mit dem einfachen Changelog-Format nicht verwendet werden</translation>
     </message>
     <message>
         <source>changelog_getlist cannot be used for simple changelog format</source>
-        <translation>changelog_getlist kann mit dem einfachen Format des Änderungsprotokolls nicht verwendet werden</translation>
+        <translation>changelog_getlist kann mit dem einfachen Changelog-Format nicht verwendet werden</translation>
     </message>
 </context>
 <context>
@@ -258,32 +258,32 @@
         <translation>Einen neuen Paketordner anlegen</translation>
     </message>
     <message>
-        <source>New project</source>
-        <translation>Neues Projekt</translation>
+        <source>&amp;New project</source>
+        <translation>&amp;Neues Projekt</translation>
     </message>
     <message>
         <source>Open an existing package folder</source>
         <translation>Einen vorhandenen Paketordner öffnen</translation>
     </message>
     <message>
-        <source>Open project</source>
-        <translation>Projekt öffnen</translation>
+        <source>&amp;Open project</source>
+        <translation>Projekt &amp;öffnen</translation>
     </message>
     <message>
         <source>Open one of the recently used package folders</source>
         <translation>Einen der zuletzt verwendeten Paketordner öffnen</translation>
     </message>
     <message>
-        <source>Recent projects</source>
-        <translation>Letzte Projekte</translation>
+        <source>&amp;Recent projects</source>
+        <translation>&amp;Letzte Projekte</translation>
     </message>
     <message>
         <source>Change the program settings</source>
         <translation>Die Programmeinstellungen ändern</translation>
     </message>
     <message>
-        <source>Settings</source>
-        <translation>Einstellungen</translation>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
     </message>
     <message>
         <source>Server tools</source>
@@ -294,88 +294,88 @@
         <translation>Depots vergleichen und pflegen</translation>
     </message>
     <message>
-        <source>Depot manager</source>
-        <translation>Depot-Manager</translation>
+        <source>&amp;Depot manager</source>
+        <translation>&amp;Depotverwaltung</translation>
     </message>
     <message>
         <source>Plan product actions for clients</source>
         <translation>Produktaktionen für Clients planen</translation>
     </message>
     <message>
-        <source>Scheduler</source>
-        <translation>Scheduler</translation>
+        <source>S&amp;cheduler</source>
+        <translation>&amp;Zeitplaner</translation>
     </message>
     <message>
         <source>Create a package that depends on chosen products</source>
         <translation>Ein Paket erstellen, das von ausgewählten Produkten abhängt</translation>
     </message>
     <message>
-        <source>Bundle creator</source>
-        <translation>Bundle erstellen</translation>
+        <source>&amp;Bundle creator</source>
+        <translation>Bündel ers&amp;tellen</translation>
     </message>
     <message>
         <source>Install a package file on the server</source>
         <translation>Eine Paketdatei auf dem Server installieren</translation>
     </message>
     <message>
-        <source>Install package</source>
-        <translation>Paket installieren</translation>
+        <source>&amp;Install package</source>
+        <translation>Paket &amp;installieren</translation>
     </message>
     <message>
         <source>Upload a package file to the server</source>
         <translation>Eine Paketdatei auf den Server hochladen</translation>
     </message>
     <message>
-        <source>Upload package</source>
-        <translation>Paket hochladen</translation>
+        <source>&amp;Upload package</source>
+        <translation>Paket &amp;hochladen</translation>
     </message>
     <message>
         <source>Uninstall several products at once</source>
         <translation>Mehrere Produkte auf einmal deinstallieren</translation>
     </message>
     <message>
-        <source>Quick uninstall</source>
-        <translation>Schnell-Deinstallation</translation>
+        <source>&amp;Quick uninstall</source>
+        <translation>&amp;Schnelldeinstallation</translation>
     </message>
     <message>
         <source>Import a package file into the workbench</source>
         <translation>Eine Paketdatei in die Werkbank importieren</translation>
     </message>
     <message>
-        <source>Import package</source>
-        <translation>Paket importieren</translation>
+        <source>I&amp;mport package</source>
+        <translation>Paket i&amp;mportieren</translation>
     </message>
     <message>
         <source>Install the client agent on computers</source>
         <translation>Den Client-Agenten auf Rechnern installieren</translation>
     </message>
     <message>
-        <source>Deploy client agent</source>
-        <translation>Client-Agent verteilen</translation>
+        <source>Deploy client &amp;agent</source>
+        <translation>&amp;Client-Agent verteilen</translation>
     </message>
     <message>
         <source>Unlock products that are locked on a depot</source>
         <translation>Auf einem Depot gesperrte Produkte entsperren</translation>
     </message>
     <message>
-        <source>Locked products</source>
-        <translation>Gesperrte Produkte</translation>
+        <source>&amp;Locked products</source>
+        <translation>&amp;Gesperrte Produkte</translation>
     </message>
     <message>
         <source>Show the log window</source>
         <translation>Das Protokollfenster anzeigen</translation>
     </message>
     <message>
-        <source>Show log</source>
-        <translation>Protokoll anzeigen</translation>
+        <source>Show lo&amp;g</source>
+        <translation>&amp;Protokoll anzeigen</translation>
     </message>
     <message>
         <source>Quit vesk Crateforge</source>
         <translation>vesk Crateforge beenden</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>

@@ -154,6 +154,7 @@ ChangelogEditorDialogExtended::ChangelogEditorDialogExtended(ChangelogEditorComp
     connect(btnAdd, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::addEntry);
     connect(btnDelete, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::removeEntry);
     connect(btnSubmit, &QPushButton::clicked, m_mapper, &QDataWidgetMapper::submit);
+    connect(btnSubmit, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::fitColumns);
     connect(btnClose, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::requestClose);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_CHLOGEXT); });
     reset_datamapper_and_display();
@@ -168,8 +169,17 @@ void ChangelogEditorDialogExtended::reset_datamapper_and_display() {
     tblEntries->setColumnHidden(ChangelogEditorComponent::ColDetails, true);
     selectRow(0);
     update_fields(tblEntries->selectionModel()->selection());
+    fitColumns();
+}
+
+void ChangelogEditorDialogExtended::fitColumns() {
+    // Every column as wide as its texts; the last visible one fills the rest of the width.
     tblEntries->resizeRowsToContents();
-    tblEntries->resizeColumnsToContents();
+    for (int column = 0; column < ChangelogEditorComponent::ColUrgency; ++column)
+        tblEntries->resizeColumnToContents(column);
+    QHeaderView* header = tblEntries->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void ChangelogEditorDialogExtended::update_fields(const QItemSelection& selected) {
@@ -210,8 +220,7 @@ void ChangelogEditorDialogExtended::addEntry() {
         return;
     m_component->add_entry();
     selectRow(0);
-    tblEntries->resizeRowsToContents();
-    tblEntries->resizeColumnsToContents();
+    fitColumns();
 }
 
 void ChangelogEditorDialogExtended::removeEntry() {

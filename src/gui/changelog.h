@@ -81,6 +81,8 @@ private:
     void addEntry();
     void removeEntry();
     void selectRow(int row);
+    // Fits the rows and columns to the texts (after every fill, Add and Apply).
+    void fitColumns();
 };
 
 class ChangelogEditorDialogSmall : public ChangelogEditorDialog, public Ui::ChangelogEditorDialogSmall {

@@ -1,5 +1,7 @@
 #include "helpviewer.h"
 
+#include "constants.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -19,6 +21,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QIcon>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -506,8 +509,17 @@ QString Help::collectionFile() const {
 }
 
 void Help::showHelp(const QString& page, bool maximized) {
-    const QString target = page.isEmpty() ? QStringLiteral("index.html") : page;
     HelpDialog* window = dialog();
+    QString target = page.isEmpty() ? QStringLiteral("index.html") : page;
+    // In the program's language where the manual has the page in its language folder: with German
+    // the start page is de/index.html (the per-window pages are German in any case).
+    const QString folder = HLP_LANG_DST + QLatin1Char('/');
+    if (QLocale().name().left(2) == HLP_LANG_DST && !target.startsWith(folder)) {
+        QUrl file(shared()->m_prefix + folder + target);
+        file.setFragment(QString());
+        if (HelpSchemeReply(file, *window->helpEngine()).found())
+            target.prepend(folder);
+    }
     window->showPage(QUrl(shared()->m_prefix + target), maximized);
 }
 

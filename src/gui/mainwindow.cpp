@@ -797,6 +797,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
+bool MainWindow::event(QEvent* event) {
+    // The status bar keeps the last message until the next one: the menu entries carry no status
+    // tips, and their empty tips would wipe it while the menus are gone through.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     emit windowMoved();

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QLocale>
 
 namespace kyt {
 
@@ -123,7 +122,6 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
     setupUi(this);
     setEventOwner(component);
     assign_model();
-    applyLanguage();
     tblClients->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     const QDateTime now = QDateTime::currentDateTime();
     dateSelector->setSelectedDate(now.date());
@@ -199,15 +197,8 @@ void JobCreatorDialog::create_jobs() {
     done(QDialog::Accepted);
 }
 
-void JobCreatorDialog::applyLanguage() {
-    const QLocale locale(Translator::instance()->current_language());
-    dateSelector->setLocale(locale);
-    timeSelector->setLocale(locale);
-}
-
 void JobCreatorDialog::retranslateUi() {
     Ui::JobCreatorDialog::retranslateUi(this);
-    applyLanguage();
 }
 
 void JobCreatorDialog::assign_model() {

@@ -65,8 +65,6 @@ protected:
     void retranslateUi() override;
 
 private:
-    // Month and day names of the calendar in the language of the installed catalogue.
-    void applyLanguage();
     void spanRows(const QModelIndex& parent);
 
     SchedulerComponent* m_component;

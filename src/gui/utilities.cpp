@@ -335,6 +335,13 @@ void Translator::install_translations(const QString& language) {
     } else {
         locale = QLocale(language);
     }
+    // Qt's own widgets (calendars, date, time and number fields) follow the default locale: every
+    // widget that has no locale of its own takes the new one from the change event.
+    QLocale::setDefault(locale);
+    if (QCoreApplication::instance()) {
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    }
 
     const auto load = [&](Slot slot, const QString& baseName, const QString& folder) {
         auto translator = std::make_unique<QTranslator>();

@@ -2,6 +2,9 @@
 // look can be checked without a desktop. Run it with QT_QPA_PLATFORM=offscreen,
 // QT_QUICK_BACKEND=software and QTWEBENGINE_DISABLE_SANDBOX=1 set:
 //   build/tests/kyt-screenshot <outdir> [<language>]
+// With --mnemonics first it writes no pictures but checks, at each point where it would take
+// one, every window that shows for keyboard mnemonics used twice, and fails on any:
+//   build/tests/kyt-screenshot --mnemonics <outdir> [<language>]
 #include "../../src/controller/settings.h"
 #include "base.h"
 #include "bundle.h"
@@ -23,6 +26,7 @@
 #include "logging.h"
 #include "main.h"
 #include "mainwindow.h"
+#include "mnemonics.h"
 #include "quickuninstall.h"
 #include "report.h"
 #include "scheduler.h"
@@ -58,8 +62,27 @@
 using namespace kyt;
 
 namespace {
+bool checkMnemonics = false;
+QStringList mnemonicProblems;
+
+// Every window that shows now (the one about to be taken and those open around it).
+void checkShowingWindows(QWidget* widget) {
+    QList<QWidget*> windows{widget->window()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !windows.contains(w))
+            windows << w;
+    for (QWidget* w : windows)
+        for (const QString& problem : kyt::test::mnemonicClashes(w))
+            if (!mnemonicProblems.contains(problem))
+                mnemonicProblems << problem;
+}
+
 bool save(QWidget* widget, const QString& dir, const QString& name) {
     QCoreApplication::processEvents();
+    if (checkMnemonics) {
+        checkShowingWindows(widget);
+        return true;
+    }
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
@@ -297,8 +320,13 @@ int main(int argc, char** argv) {
     register_help_scheme();
     QApplication app(argc, argv);
     initGuiResources();
+    if (argc > 1 && qstrcmp(argv[1], "--mnemonics") == 0) {
+        checkMnemonics = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kyt-screenshot <outdir> [<language>]\n");
+        std::fprintf(stderr, "usage: kyt-screenshot [--mnemonics] <outdir> [<language>]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -317,7 +345,7 @@ int main(int argc, char** argv) {
         StartupDialog start(window.get());
         start.show_me();
         ok &= save(&start, dir, QStringLiteral("startup-") + mode);
-        if (mode == QLatin1String("online")) {
+        if (mode == QLatin1String("online") && !checkMnemonics) {
             // The whole main window with the dialog over it, as a user sees it.
             QPixmap shot = window->grab();
             QPainter painter(&shot);
@@ -347,7 +375,9 @@ int main(int argc, char** argv) {
         MainWindow* w = ctr.ui();
         w->setGeometry(60, 40, 745, 650);
         QCoreApplication::processEvents();
-        {
+        if (checkMnemonics) {
+            checkShowingWindows(w);
+        } else {
             QPixmap shot = w->grab();
             QPainter painter(&shot);
             painter.drawPixmap(ctr.startup()->geometry().topLeft() - w->geometry().topLeft(),
@@ -593,5 +623,11 @@ int main(int argc, char** argv) {
         help.close();
     }
     ok &= depotManagerShots(app, dir);
+    if (checkMnemonics) {
+        for (const QString& problem : mnemonicProblems)
+            std::printf("MNEMONIC CLASH %s\n", qPrintable(problem));
+        std::printf("%lld mnemonic clashes\n", static_cast<long long>(mnemonicProblems.size()));
+        ok &= mnemonicProblems.isEmpty();
+    }
     return ok ? 0 : 1;
 }

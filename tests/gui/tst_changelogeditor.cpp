@@ -7,6 +7,7 @@
 #include "datadefinition.h"
 #include "fakehost.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -142,6 +143,45 @@ private slots:
         QCOMPARE(entries.at(3).version(), QStringLiteral("(1.0-1)"));
         QVERIFY(m_host->controlData()->changelog().startsWith(QStringLiteral(
             "testpak (1.3-4) stable; urgency=low\n\nPlease add a short description.\n\n -- Pat")));
+    }
+
+    // After Apply and Add the columns fit their texts again and the header still fills the width.
+    void columnsFitAfterApplyAndAdd() {
+        ChangelogEditorComponent* c = open(QStringLiteral("testpak (1-1) stable; urgency=low\n\n * first\n\n "
+                                                          "-- Pat Packager <pat@example.lan>  Mon, 27 Apr "
+                                                          "2015 12:33:04 +0000"));
+        auto* dlg = extended(c);
+        dlg->resize(700, 500);
+        QTableView* table = dlg->tblEntries;
+        const auto fitted = [table](const char* when) {
+            const int last = ChangelogEditorComponent::ColUrgency;
+            int sum = 0;
+            for (int col = 0; col <= last; ++col) {
+                sum += table->columnWidth(col);
+                if (col == last)
+                    continue;
+                const int width = table->columnWidth(col);
+                table->resizeColumnToContents(col); // what the texts need
+                const int needed = table->columnWidth(col);
+                table->setColumnWidth(col, width);
+                QVERIFY2(width >= needed,
+                         qPrintable(QStringLiteral("%1: column %2 cut").arg(QLatin1String(when)).arg(col)));
+            }
+            QVERIFY2(
+                sum >= table->viewport()->width(),
+                qPrintable(QStringLiteral("%1: header ends before the right edge").arg(QLatin1String(when))));
+        };
+        fitted("opened");
+        dlg->cmbStatus->setCurrentText(QStringLiteral("experimental"));
+        QTest::mouseClick(dlg->btnSubmit, Qt::LeftButton);
+        QCOMPARE(cell(c, 0, 2), QStringLiteral("experimental"));
+        fitted("applied");
+        QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
+        QCOMPARE(cell(c, 0, 1), QStringLiteral("(1.3-4)"));
+        fitted("added");
+        dlg->resize(900, 500);
+        QCoreApplication::processEvents();
+        fitted("widened");
     }
 
     void emptyChangelogGetsInitialEntry() {

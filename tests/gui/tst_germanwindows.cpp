@@ -80,7 +80,7 @@ QMap<QString, QString> visibleTexts(QWidget* root) {
 }
 
 // Texts that are the same in both languages on purpose: finished German translations that
-// equal their source, in any catalogue of the project.
+// equal their source (perhaps with another mnemonic), in any catalogue of the project.
 QSet<QString> sameInGerman() {
     QSet<QString> same;
     QDirIterator it(QStringLiteral(KYT_TRANSLATIONS_DIR), {QStringLiteral("*.ts")}, QDir::Files,
@@ -98,7 +98,8 @@ QSet<QString> sameInGerman() {
                 source = xml.readElementText();
             else if (xml.name() == QLatin1String("translation") &&
                      xml.attributes().value(QStringLiteral("type")) != QLatin1String("unfinished") &&
-                     xml.readElementText() == source)
+                     xml.readElementText().remove(QLatin1Char('&')) ==
+                         QString(source).remove(QLatin1Char('&')))
                 same.insert(QString(source).remove(QLatin1Char('&')));
         }
     }

@@ -3,9 +3,12 @@
 #include "logging.h"
 #include "utilities.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -88,6 +91,7 @@ private slots:
 
     void systemWithoutCatalogueFallsBackToEnglish();
     void languageComboBox();
+    void languageSetsLocaleOfQtWidgets();
     void switchingToGermanRetranslatesOpenDialog();
 };
 
@@ -388,6 +392,31 @@ void TestGuiUtilities::languageComboBox() {
     QCOMPARE(translator->current_language(), QStringLiteral("de"));
     combo->setCurrentIndex(0);
     QCOMPARE(translator->current_language(), QStringLiteral("en"));
+}
+
+// Calendars, date and number fields of every open window follow the language, not the system.
+void TestGuiUtilities::languageSetsLocaleOfQtWidgets() {
+    Translator* translator = Translator::instance();
+    translator->install_translations(QStringLiteral("System")); // French system: English
+    QDialog dialog;
+    auto* calendar = new QCalendarWidget(&dialog);
+    auto* date = new QDateEdit(QDate(2999, 12, 13), &dialog);
+    date->setDisplayFormat(QStringLiteral("dddd, d. MMMM yyyy"));
+    auto* number = new QDoubleSpinBox(&dialog);
+    number->setValue(1.5);
+    dialog.show();
+    QCOMPARE(date->text(), QStringLiteral("Friday, 13. December 2999"));
+
+    translator->install_translations(QStringLiteral("de"));
+    QDialog later; // a window opened after the switch
+    for (QWidget* w : std::initializer_list<QWidget*>{calendar, date, number, &later})
+        QTRY_COMPARE(w->locale().language(), QLocale::German);
+    QTRY_COMPARE(date->text(), QStringLiteral("Freitag, 13. Dezember 2999"));
+    QCOMPARE(number->text(), QStringLiteral("1,50"));
+
+    translator->install_translations(QStringLiteral("System"));
+    QTRY_COMPARE(date->text(), QStringLiteral("Friday, 13. December 2999"));
+    QCOMPARE(QLocale().language(), QLocale::English);
 }
 
 void TestGuiUtilities::switchingToGermanRetranslatesOpenDialog() {

@@ -807,6 +807,12 @@ void TestMainWindow::suppressedBoxesKeepStatusText() {
              QStringLiteral("a&nbsp;&nbsp;&nbsp;&nbsp;b"));
     QVERIFY(w()->Kyt_statBar->currentMessage().endsWith(QStringLiteral("] quiet text")));
     QVERIFY(m_answers->shown.isEmpty());
+    // Going through a menu (entries without a status tip) leaves the message until the next one.
+    w()->menuFile->popup(w()->mapToGlobal(QPoint(10, 10)));
+    w()->menuFile->setActiveAction(w()->actionOpen);
+    w()->menuFile->setActiveAction(w()->actionSave);
+    w()->menuFile->hide();
+    QVERIFY(w()->Kyt_statBar->currentMessage().endsWith(QStringLiteral("] quiet text")));
 }
 
 void TestMainWindow::quitWritesGeometry() {

@@ -13,6 +13,7 @@
 #include "settings.h"
 #include "startup.h"
 #include "testsupport.h"
+#include "utilities.h"
 
 #include <QClipboard>
 #include <QDataWidgetMapper>
@@ -100,6 +101,50 @@ private slots:
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(w()->btnPropCopy->isEnabled());
         QVERIFY(w()->btnScrSetupEdit->isEnabled());
+    }
+
+    // With the keyboard alone: Alt+T opens the Tools menu (no field shares the letter), S the
+    // settings, in both languages (Alt+W, E in German).
+    void keyboardOpensSettings_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("menuKey");
+        QTest::addColumn<int>("entryKey");
+        QTest::newRow("English") << QStringLiteral("en") << int(Qt::Key_T) << int(Qt::Key_S);
+        QTest::newRow("German") << QStringLiteral("de") << int(Qt::Key_W) << int(Qt::Key_E);
+    }
+    void keyboardOpensSettings() {
+        QFETCH(QString, language);
+        QFETCH(int, menuKey);
+        QFETCH(int, entryKey);
+        Translator::instance(qApp)->install_translations(language);
+        create(QStringLiteral("keyspak"));
+        w()->show();
+        QApplication::setActiveWindow(w());
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        w()->inpProductName->setFocus();
+        const QString name = w()->inpProductName->text();
+
+        // Every press opens the menu: with a second widget on the letter Qt would take turns.
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(w()->inpProductName, static_cast<Qt::Key>(menuKey), Qt::AltModifier);
+            QTRY_VERIFY2(w()->menuTools->isVisible(), qPrintable(QStringLiteral("press %1").arg(press + 1)));
+            if (press < 2) {
+                QTest::keyClick(w()->menuTools, Qt::Key_Escape);
+                QTest::keyClick(w()->menuBar(), Qt::Key_Escape);
+                QTRY_VERIFY(!w()->menuTools->isVisible());
+                w()->inpProductName->setFocus();
+            }
+        }
+        QCOMPARE(w()->inpProductName->text(), name); // nothing typed into a field
+        QString opened;
+        onNextModal([&opened](QWidget* modal) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(w()->menuTools, static_cast<Qt::Key>(entryKey));
+        QTRY_COMPARE(opened, QStringLiteral("kyt::SettingsDialog"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        Translator::instance()->install_translations(QStringLiteral("en"));
     }
 
     void changelogEditorFromWindow() {

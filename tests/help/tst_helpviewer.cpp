@@ -114,6 +114,7 @@ private slots:
     void searchWithHitsShowsResultsUntilReset();
     void germanViewerHasNoEnglishText();
     void installedCollectionIsNeverWritten();
+    void startPageInTheProgramsLanguage();
 
 private:
     // Shows the page through the one viewer and waits until the view has loaded it.
@@ -260,7 +261,7 @@ void TestHelpViewer::everyLinkOfTheManualResolves() {
     if (engine->indexModel()->isCreatingIndex())
         QVERIFY(QSignalSpy(engine->indexModel(), &QHelpIndexModel::indexCreated).wait(10000));
     const QStringList keywords = engine->indexModel()->stringList();
-    QVERIFY(keywords.contains(QStringLiteral("Scheduler")));
+    QVERIFY(keywords.contains(QStringLiteral("Zeitplaner")));
     QVERIFY(keywords.contains(QStringLiteral("exit codes")));
     for (const QString& keyword : keywords) {
         const QList<QHelpLink> documents = engine->documentsForKeyword(keyword);
@@ -307,7 +308,7 @@ void TestHelpViewer::secondHelpKeepsTheFirstCollection() {
     other.showHelp(HLP_DST_BUNDLE, false);
     QVERIFY(loaded.wait(15000));
     QCOMPARE(view()->url(), QUrl(HLP_PREFIX + HLP_DST_BUNDLE));
-    QCOMPARE(view()->title(), QStringLiteral("Bundle erstellen"));
+    QCOMPARE(view()->title(), QStringLiteral("B\u00fcndel erstellen"));
     QVERIFY(other.isVisible());
     // No second engine was opened on the other path.
     QVERIFY(!QFile::exists(otherPath));
@@ -361,7 +362,7 @@ void TestHelpViewer::searchWithHitsShowsResultsUntilReset() {
     QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
     emit dialog->resultWidget()->requestShowLink(QUrl(HLP_PREFIX + HLP_DST_DEPOTM));
     QVERIFY(loaded.wait(15000));
-    QCOMPARE(view()->title(), QStringLiteral("Depot-Manager"));
+    QCOMPARE(view()->title(), QStringLiteral("Depotverwaltung"));
 
     QTest::mouseClick(dialog->resetButton(), Qt::LeftButton);
     QVERIFY(!dialog->indexWidget()->isHidden());
@@ -488,6 +489,25 @@ void TestHelpViewer::installedCollectionIsNeverWritten() {
     QVERIFY(!QFileInfo::exists(goneCache));
     // The one of the viewer of this test case (whose collection is still there) stays.
     QVERIFY(QFileInfo::exists(m_help->dialog()->helpEngine()->collectionFile()));
+// F1 and the manual entry open the German start page when German is the language; pages the
+// manual has only in English (the release notes) stay English.
+void TestHelpViewer::startPageInTheProgramsLanguage() {
+    Translator* translator = Translator::instance(qApp, QStringLiteral("veskcrateforge"));
+    translator->install_translations(QStringLiteral("de"));
+    QVERIFY(show(HLP_DST_INDEX));
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + QStringLiteral("de/index.html"));
+    QCOMPARE(view()->title(), QStringLiteral("Handbuch zu vesk Crateforge 8.5"));
+    QVERIFY(show(QString())); // no page given: the start page too
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + QStringLiteral("de/index.html"));
+    QVERIFY(show(HLP_DST_CHANGELOG));
+    QCOMPARE(view()->url().toString(), QString(HLP_PREFIX + HLP_DST_CHANGELOG));
+    QVERIFY(show(HLP_DST_TABPACKET)); // already in the language folder
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + HLP_DST_TABPACKET);
+
+    translator->install_translations(QStringLiteral("en"));
+    QVERIFY(show(HLP_DST_INDEX));
+    QCOMPARE(view()->url().toString(), HLP_PREFIX + HLP_DST_INDEX);
+    QCOMPARE(view()->title(), QStringLiteral("vesk Crateforge 8.5 Manual"));
 }
 
 int main(int argc, char** argv) {

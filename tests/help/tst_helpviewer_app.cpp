@@ -35,14 +35,20 @@ private slots:
 
 void TestHelpViewerApp::opensTheIndexPage_data() {
     QTest::addColumn<QString>("settings");
-    QTest::newRow("no settings file") << QString();
-    QTest::newRow("German") << QStringLiteral("[language]\nlang = de\n");
+    QTest::addColumn<QString>("title");
+    const QString english = QStringLiteral("vesk Crateforge 8.5 Manual");
+    QTest::newRow("no settings file") << QString() << english;
+    // German as the language: the German start page.
+    QTest::newRow("German") << QStringLiteral("[language]\nlang = de\n")
+                            << QStringLiteral("Handbuch zu vesk Crateforge 8.5");
     // Settings that cannot be read do not keep the manual from showing.
-    QTest::newRow("unreadable settings") << QStringLiteral("not a section\n[language]\nlang = de\n");
+    QTest::newRow("unreadable settings")
+        << QStringLiteral("not a section\n[language]\nlang = de\n") << english;
 }
 
 void TestHelpViewerApp::opensTheIndexPage() {
     QFETCH(QString, settings);
+    QFETCH(QString, title);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QDir(home.path()).mkpath(QStringLiteral(".veskCrateforge"));
@@ -73,7 +79,7 @@ void TestHelpViewerApp::opensTheIndexPage() {
 
     QVERIFY2(!result.timedOut, qPrintable(result.err));
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
-    QVERIFY2(result.err.contains(QLatin1String("(vesk Crateforge 8.5 Manual)")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QLatin1Char('(') + title + QLatin1Char(')')), qPrintable(result.err));
     const QImage image(shot);
     QVERIFY(!image.isNull());
     QVERIFY(showsTheManualsTitleBar(image));

@@ -4,10 +4,15 @@
 Extracts the texts as the kyt-lupdate target does (lupdate over src/ and ui/, plus the
 texts of translate() helpers) into a temporary folder and looks each one up in the
 catalogues veskcrateforge_<lang>.ts and <lang>/*.ts. Lists what is missing.
+With a glossary (translations/glossary-<lang>.txt) it also lists every text that names a
+glossary thing another way, and the manual's pages for the language (help/manual/<lang>)
+that use a rejected word or quote an English program text the program shows translated.
 Usage: check-catalogue.py <lupdate> <project folder> <lang>
 """
 import glob
+import html
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -44,7 +49,85 @@ def main():
     for c, s in missing:
         print('untranslated: %s: %r' % (c, s))
     print('%d texts, %d without a %s translation' % (len(wanted), len(missing), lang))
-    return 1 if missing else 0
+    problems = glossary_problems(project, translations, lang) + manual_problems(project, translations, lang)
+    for p in problems:
+        print(p)
+    return 1 if missing or problems else 0
+
+
+def plain(text):
+    """A text as shown: mnemonic ampersands gone, white space folded."""
+    return ' '.join(re.sub(r'&(?!&)', '', text or '').split())
+
+
+def translated(translations, lang):
+    """(context, source, translation) of every finished message of the language's catalogues."""
+    paths = [os.path.join(translations, 'veskcrateforge_%s.ts' % lang)] + sorted(
+        glob.glob(os.path.join(translations, lang, '*.ts')))
+    for path in paths:
+        for ctx in ET.parse(path).getroot().findall('context'):
+            for msg in ctx.findall('message'):
+                tr = msg.find('translation')
+                if tr.get('type') in ('unfinished', 'obsolete', 'vanished'):
+                    continue
+                forms = [n.text or '' for n in tr.findall('numerusform')] or [tr.text or '']
+                for form in forms:
+                    yield os.path.basename(path), ctx.findtext('name'), msg.findtext('source'), form
+
+
+def glossary(translations, lang):
+    path = os.path.join(translations, 'glossary-%s.txt' % lang)
+    if not os.path.exists(path):
+        return []
+    entries = []
+    for line in open(path, encoding='utf-8'):
+        if line.strip() and not line.startswith('#'):
+            english, term, rejected = (line.rstrip('\n').split('\t') + ['', ''])[:3]
+            entries.append((re.compile(english, re.I), term, re.compile(r'(?<![\w-])(?:%s)(?![\w-])' % rejected)
+                            if rejected else None))
+    return entries
+
+
+def glossary_problems(project, translations, lang):
+    problems = []
+    entries = glossary(translations, lang)
+    for path, ctx, src, tr in translated(translations, lang):
+        for english, term, _ in entries:
+            if english.search(plain(src)) and term.lower() not in plain(tr).lower():
+                problems.append('glossary: %s: %s: %r is %r, not with %r' % (path, ctx, src, tr, term))
+    manual = os.path.join(project, 'help', 'manual', lang)
+    for page in sorted(glob.glob(os.path.join(manual, '*.html'))):
+        text = html.unescape(re.sub(r'<[^>]*>', ' ', open(page, encoding='utf-8').read()))
+        for _, term, rejected in entries:
+            for m in rejected.finditer(text) if rejected else []:
+                problems.append('glossary: %s: %r instead of %r' % (os.path.relpath(page, project), m.group(0), term))
+    return problems
+
+
+def manual_problems(project, translations, lang):
+    """Program texts the manual quotes („…“) or names as controls (class "ui") must be
+    the texts the program shows; a quote of data (<code> inside the quote) is left alone."""
+    def bare(text):  # a label's colon and an entry's dots are left out in running text
+        return re.sub(r'(:|\.\.\.|…)$', '', text)
+
+    shown, german = {}, set()
+    for _, _, src, tr in translated(translations, lang):
+        for piece_src, piece_tr in zip(plain(src).split('@'), plain(tr).split('@')):
+            german.add(bare(plain(piece_tr)))
+            if piece_src and plain(piece_tr) != piece_src:
+                shown.setdefault(bare(piece_src), plain(piece_tr))
+    problems = []
+    for page in sorted(glob.glob(os.path.join(project, 'help', 'manual', lang, '*.html'))):
+        text = html.unescape(open(page, encoding='utf-8').read())
+        for m in re.finditer(r'„(.*?)“|<(\w+) class="ui">(.*?)</\2>', text, re.S):
+            inner = m.group(1) if m.group(1) is not None else m.group(3)
+            if '<code>' in inner:
+                continue
+            quote = bare(plain(re.sub(r'<[^>]*>', '', inner)))
+            if quote in shown and quote not in german:
+                problems.append('manual: %s quotes %r, the program shows %r' % (
+                    os.path.relpath(page, project), quote, shown[quote]))
+    return problems
 
 
 if __name__ == '__main__':

@@ -140,11 +140,11 @@
     </message>
     <message>
         <source>Show &amp;log</source>
-        <translation>L&amp;og anzeigen</translation>
+        <translation>Pr&amp;otokoll anzeigen</translation>
     </message>
     <message>
         <source>Show the log window</source>
-        <translation>Log-Fenster anzeigen</translation>
+        <translation>Protokollfenster anzeigen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -155,7 +155,7 @@
         <translation>Hilfeseite der Depotverwaltung anzeigen</translation>
     </message>
     <message>
-        <source>&amp;Left depot:</source>
+        <source>L&amp;eft depot:</source>
         <translation>&amp;Linkes Depot:</translation>
     </message>
     <message>
@@ -167,7 +167,7 @@
         <translation>Zwischen den installierten Produkten des Depots und seinen Repository-Dateien wechseln</translation>
     </message>
     <message>
-        <source>&amp;Right depot:</source>
+        <source>Ri&amp;ght depot:</source>
         <translation>&amp;Rechtes Depot:</translation>
     </message>
     <message>

@@ -63,7 +63,7 @@
         <translation>Dringlichkeit des Eintrags</translation>
     </message>
     <message>
-        <source>&amp;Details:</source>
+        <source>De&amp;tails:</source>
         <translation>De&amp;tails:</translation>
     </message>
     <message>
@@ -114,8 +114,8 @@
         <translation>Changelog-Editor</translation>
     </message>
     <message>
-        <source>&amp;Changelog of the package:</source>
-        <translation>&amp;Changelog des Pakets:</translation>
+        <source>Ch&amp;angelog of the package:</source>
+        <translation>Changelog des &amp;Pakets:</translation>
     </message>
     <message>
         <source>The whole changelog as free text</source>
@@ -267,7 +267,7 @@ Standardfehler:
         <translation>Verbindung</translation>
     </message>
     <message>
-        <source>Config &amp;server:</source>
+        <source>Config ser&amp;ver:</source>
         <translation>Config-&amp;Server:</translation>
     </message>
     <message>
@@ -276,7 +276,7 @@ Standardfehler:
     </message>
     <message>
         <source>SSH &amp;port:</source>
-        <translation>SSH-&amp;Port:</translation>
+        <translation>SSH-P&amp;ort:</translation>
     </message>
     <message>
         <source>Port of the server's SSH service (22 by default)</source>
@@ -300,7 +300,7 @@ Standardfehler:
     </message>
     <message>
         <source>Use SSH &amp;key file:</source>
-        <translation>SSH-&amp;Schlüsseldatei verwenden:</translation>
+        <translation>SSH-Schlüssel&amp;datei verwenden:</translation>
     </message>
     <message>
         <source>Log in with a private key file instead of the password</source>
@@ -364,11 +364,11 @@ Standardfehler:
     </message>
     <message>
         <source>Workbench on the server:</source>
-        <translation>Workbench auf dem Server:</translation>
+        <translation>Werkbank auf dem Server:</translation>
     </message>
     <message>
         <source>Workbench</source>
-        <translation>Workbench</translation>
+        <translation>Werkbank</translation>
     </message>
     <message>
         <source>Development folder</source>
@@ -380,7 +380,7 @@ Standardfehler:
     </message>
     <message>
         <source>Local path of the workbench folder with the package projects</source>
-        <translation>Lokaler Pfad des Workbench-Ordners mit den Paketprojekten</translation>
+        <translation>Lokaler Pfad des Werkbank-Ordners mit den Paketprojekten</translation>
     </message>
     <message>
         <source>Choose the development folder</source>
@@ -392,15 +392,15 @@ Standardfehler:
     </message>
     <message>
         <source>Local folder under which the workbench share is mounted</source>
-        <translation>Lokaler Ordner, unter dem die Workbench-Freigabe eingehängt ist</translation>
+        <translation>Lokaler Ordner, unter dem die Werkbank-Freigabe eingehängt ist</translation>
     </message>
     <message>
         <source>Map the &amp;workbench share to a network drive</source>
-        <translation>&amp;Workbench-Freigabe als Netzlaufwerk verbinden</translation>
+        <translation>&amp;Werkbank-Freigabe als Netzlaufwerk verbinden</translation>
     </message>
     <message>
         <source>Windows: connect the server's workbench share as a network drive at start-up</source>
-        <translation>Windows: die Workbench-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
+        <translation>Windows: die Werkbank-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
     </message>
     <message>
         <source>Package maintainer</source>
@@ -428,7 +428,7 @@ Standardfehler:
     </message>
     <message>
         <source>Use the &amp;extended changelog editor</source>
-        <translation>&amp;Erweiterten Changelog-Editor verwenden</translation>
+        <translation>Erweiterten &amp;Changelog-Editor verwenden</translation>
     </message>
     <message>
         <source>Edit the changelog as a table of entries instead of free text</source>
@@ -443,7 +443,7 @@ Standardfehler:
         <translation>Jeder Bau fügt einen Changelog-Eintrag mit Kommentar hinzu</translation>
     </message>
     <message>
-        <source>Ask for a changelog entry when &amp;saving</source>
+        <source>Ask for a changelog entry when sa&amp;ving</source>
         <translation>Beim &amp;Speichern nach einem Changelog-Eintrag fragen</translation>
     </message>
     <message>
@@ -488,7 +488,7 @@ Standardfehler:
     </message>
     <message>
         <source>&amp;Refresh depot list</source>
-        <translation>Depotliste &amp;aktualisieren</translation>
+        <translation>Depotliste aktualisie&amp;ren</translation>
     </message>
     <message>
         <source>Fetch the list of depots from the server again</source>
@@ -499,16 +499,16 @@ Standardfehler:
         <translation>&amp;Installationsbefehl:</translation>
     </message>
     <message>
-        <source>Install + &amp;setup command:</source>
+        <source>Install + se&amp;tup command:</source>
         <translation>Installation + &amp;Setup-Befehl:</translation>
     </message>
     <message>
         <source>&amp;Uninstall command:</source>
-        <translation>&amp;Deinstallationsbefehl:</translation>
+        <translation>Deins&amp;tallationsbefehl:</translation>
     </message>
     <message>
         <source>Up&amp;load command:</source>
-        <translation>&amp;Hochladebefehl:</translation>
+        <translation>Hoch&amp;ladebefehl:</translation>
     </message>
     <message>
         <source>Output and scheduler</source>
@@ -516,14 +516,14 @@ Standardfehler:
     </message>
     <message>
         <source>Show the &amp;output of server commands</source>
-        <translation>&amp;Ausgabe der Serverbefehle anzeigen</translation>
+        <translation>Ausgabe der Serverbefehle an&amp;zeigen</translation>
     </message>
     <message>
         <source>Show what the server commands print while they run</source>
         <translation>Anzeigen, was die Serverbefehle während der Ausführung ausgeben</translation>
     </message>
     <message>
-        <source>Always &amp;reload clients and products for the scheduler</source>
+        <source>&amp;Always reload clients and products for the scheduler</source>
         <translation>Clients und Produkte für den Zeitplaner immer &amp;neu laden</translation>
     </message>
     <message>
@@ -568,7 +568,7 @@ Standardfehler:
     </message>
     <message>
         <source>&amp;Program:</source>
-        <translation>&amp;Programm:</translation>
+        <translation>Pro&amp;gramm:</translation>
     </message>
     <message>
         <source>Path of the external script editor</source>
@@ -588,7 +588,7 @@ Standardfehler:
     </message>
     <message>
         <source>&amp;Attach the script path directly to the last option</source>
-        <translation>Skriptpfad direkt an die letzte Option &amp;anhängen</translation>
+        <translation>Skriptpfad &amp;direkt an die letzte Option anhängen</translation>
     </message>
     <message>
         <source>Without a blank: --path= becomes --path=/folder/script</source>
@@ -615,7 +615,7 @@ Standardfehler:
         <translation>&amp;Informationsmeldungen nicht anzeigen</translation>
     </message>
     <message>
-        <source>Do not show the warning about &amp;scheduled jobs</source>
+        <source>Do not show the warning about scheduled &amp;jobs</source>
         <translation>Warnung zu &amp;geplanten Aufträgen nicht anzeigen</translation>
     </message>
     <message>
@@ -632,35 +632,35 @@ Standardfehler:
     </message>
     <message>
         <source>Log file</source>
-        <translation>Logdatei</translation>
+        <translation>Protokolldatei</translation>
     </message>
     <message>
-        <source>Always write a &amp;log file</source>
-        <translation>Immer eine &amp;Logdatei schreiben</translation>
+        <source>Always write a lo&amp;g file</source>
+        <translation>I&amp;mmer eine Protokolldatei schreiben</translation>
     </message>
     <message>
         <source>Write a log file on every start</source>
-        <translation>Bei jedem Start eine Logdatei schreiben</translation>
+        <translation>Bei jedem Start eine Protokolldatei schreiben</translation>
     </message>
     <message>
         <source>Log &amp;file:</source>
-        <translation>Log&amp;datei:</translation>
+        <translation>Protokoll&amp;datei:</translation>
     </message>
     <message>
         <source>Path of the log file</source>
-        <translation>Pfad der Logdatei</translation>
+        <translation>Pfad der Protokolldatei</translation>
     </message>
     <message>
         <source>Choose the folder of the log file</source>
-        <translation>Ordner der Logdatei auswählen</translation>
+        <translation>Ordner der Protokolldatei auswählen</translation>
     </message>
     <message>
         <source>Log le&amp;vel:</source>
-        <translation>Log-&amp;Stufe:</translation>
+        <translation>Protokollst&amp;ufe:</translation>
     </message>
     <message>
         <source>Lowest level written to the log file; takes effect at the next start</source>
-        <translation>Niedrigste Stufe, die in die Logdatei geschrieben wird; gilt ab dem nächsten Start</translation>
+        <translation>Niedrigste Stufe, die in die Protokolldatei geschrieben wird; gilt ab dem nächsten Start</translation>
     </message>
     <message>
         <source>Internet</source>
@@ -672,7 +672,7 @@ Standardfehler:
     </message>
     <message>
         <source>Check for &amp;updates at start-up</source>
-        <translation>Beim Start nach &amp;Aktualisierungen suchen</translation>
+        <translation>Beim Start nach Ak&amp;tualisierungen suchen</translation>
     </message>
     <message>
         <source>Proxy</source>
@@ -680,10 +680,10 @@ Standardfehler:
     </message>
     <message>
         <source>Use a &amp;proxy server</source>
-        <translation>&amp;Proxyserver verwenden</translation>
+        <translation>Pro&amp;xyserver verwenden</translation>
     </message>
     <message>
-        <source>&amp;Server:</source>
+        <source>Se&amp;rver:</source>
         <translation>&amp;Server:</translation>
     </message>
     <message>
@@ -691,7 +691,7 @@ Standardfehler:
         <translation>P&amp;ort:</translation>
     </message>
     <message>
-        <source>U&amp;ser:</source>
+        <source>Us&amp;er:</source>
         <translation>B&amp;enutzer:</translation>
     </message>
     <message>

@@ -51,32 +51,32 @@
         <translation>Paketordner im Dateimanager öffnen</translation>
     </message>
     <message>
-        <source>Product &amp;ID:</source>
-        <translation>Produkt-&amp;ID:</translation>
+        <source>Product ID:</source>
+        <translation>Pr&amp;odukt-ID:</translation>
     </message>
     <message>
         <source>Product &amp;name:</source>
-        <translation>Produkt&amp;name:</translation>
+        <translation>Produktname:</translation>
     </message>
     <message>
-        <source>Product &amp;version:</source>
+        <source>Product version:</source>
         <translation>Produkt&amp;version:</translation>
     </message>
     <message>
-        <source>Pac&amp;kage version:</source>
-        <translation>Pa&amp;ketversion:</translation>
+        <source>Package version:</source>
+        <translation>Paketversion:</translation>
     </message>
     <message>
         <source>T&amp;ype:</source>
         <translation>T&amp;yp:</translation>
     </message>
     <message>
-        <source>&amp;License required:</source>
-        <translation>&amp;Lizenz erforderlich:</translation>
+        <source>License re&amp;quired:</source>
+        <translation>Li&amp;zenz erforderlich:</translation>
     </message>
     <message>
-        <source>&amp;Priority:</source>
-        <translation>&amp;Priorität:</translation>
+        <source>Priority:</source>
+        <translation>Priorit&amp;ät:</translation>
     </message>
     <message>
         <source>Order of installation: higher values are installed first (-100 to 100)</source>
@@ -91,20 +91,20 @@
         <translation>Projektlogo: ein Bild in CLIENT_DATA, dessen Name mit der Produkt-ID beginnt (F6 sucht erneut)</translation>
     </message>
     <message>
-        <source>&amp;Description:</source>
-        <translation>&amp;Beschreibung:</translation>
+        <source>Description:</source>
+        <translation>Beschreibun&amp;g:</translation>
     </message>
     <message>
         <source>&amp;Advice:</source>
-        <translation>&amp;Hinweis:</translation>
+        <translation>Hi&amp;nweis:</translation>
     </message>
     <message>
         <source>Scripts</source>
         <translation>Skripte</translation>
     </message>
     <message>
-        <source>&amp;Setup:</source>
-        <translation>&amp;Setup:</translation>
+        <source>Setup:</source>
+        <translation>Se&amp;tup:</translation>
     </message>
     <message>
         <source>Choose the script file</source>
@@ -119,28 +119,28 @@
         <translation>Skript bearbeiten</translation>
     </message>
     <message>
-        <source>&amp;Uninstall:</source>
-        <translation>&amp;Deinstallation:</translation>
+        <source>Uninstall:</source>
+        <translation>Deinstallation:</translation>
     </message>
     <message>
-        <source>Upda&amp;te:</source>
-        <translation>Upda&amp;te:</translation>
+        <source>Update:</source>
+        <translation>Update:</translation>
     </message>
     <message>
         <source>Al&amp;ways:</source>
-        <translation>Im&amp;mer:</translation>
+        <translation>Immer:</translation>
     </message>
     <message>
         <source>&amp;Once:</source>
-        <translation>&amp;Einmalig:</translation>
+        <translation>Einmalig:</translation>
     </message>
     <message>
-        <source>Cus&amp;tom:</source>
-        <translation>Benutzer&amp;def.:</translation>
+        <source>Custo&amp;m:</source>
+        <translation>Benutzerde&amp;f.:</translation>
     </message>
     <message>
         <source>User lo&amp;gin:</source>
-        <translation>An&amp;meldung:</translation>
+        <translation>Anmeldung:</translation>
     </message>
     <message>
         <source>&amp;Changelog...</source>
@@ -148,11 +148,11 @@
     </message>
     <message>
         <source>Edit the changelog</source>
-        <translation>Änderungsprotokoll bearbeiten</translation>
+        <translation>Changelog bearbeiten</translation>
     </message>
     <message>
-        <source>Script &amp;tree...</source>
-        <translation>Skript&amp;baum...</translation>
+        <source>Script tr&amp;ee...</source>
+        <translation>Skriptbau&amp;m...</translation>
     </message>
     <message>
         <source>Show the scripts and what they include</source>
@@ -183,8 +183,8 @@
         <translation>Paket auf dem Server installieren</translation>
     </message>
     <message>
-        <source>Install + s&amp;etup</source>
-        <translation>Inst. + S&amp;etup</translation>
+        <source>Install + set&amp;up</source>
+        <translation>Inst. + Set&amp;up</translation>
     </message>
     <message>
         <source>Install the package and set it to setup on its clients</source>
@@ -207,27 +207,27 @@
         <translation>Abhängigkeit</translation>
     </message>
     <message>
-        <source>For &amp;action:</source>
-        <translation>Für &amp;Aktion:</translation>
+        <source>For a&amp;ction:</source>
+        <translation>Für Akt&amp;ion:</translation>
     </message>
     <message>
-        <source>Required &amp;product:</source>
-        <translation>Benötigtes &amp;Produkt:</translation>
+        <source>Required pr&amp;oduct:</source>
+        <translation>Benötigtes Pr&amp;odukt:</translation>
     </message>
     <message>
-        <source>Required a&amp;ction:</source>
-        <translation>Benötigte A&amp;ktion:</translation>
+        <source>Required act&amp;ion:</source>
+        <translation>Benötigte Ak&amp;tion:</translation>
     </message>
     <message>
-        <source>Installation &amp;status:</source>
-        <translation>Installations&amp;status:</translation>
+        <source>I&amp;nstallation status:</source>
+        <translation>Installationsstat&amp;us:</translation>
     </message>
     <message>
-        <source>Requirement &amp;type:</source>
-        <translation>Abhängigkeits&amp;typ:</translation>
+        <source>Requirement t&amp;ype:</source>
+        <translation>Abhängigkeitst&amp;yp:</translation>
     </message>
     <message>
-        <source>A&amp;dd</source>
+        <source>&amp;Add</source>
         <translation>&amp;Neu</translation>
     </message>
     <message>
@@ -244,14 +244,14 @@
     </message>
     <message>
         <source>&amp;Modify</source>
-        <translation>Ü&amp;bernehmen</translation>
+        <translation>&amp;Übernehmen</translation>
     </message>
     <message>
         <source>Take over the edited values</source>
         <translation>Die bearbeiteten Werte übernehmen</translation>
     </message>
     <message>
-        <source>Dele&amp;te</source>
+        <source>De&amp;lete</source>
         <translation>&amp;Löschen</translation>
     </message>
     <message>
@@ -260,7 +260,7 @@
     </message>
     <message>
         <source>P&amp;roperties</source>
-        <translation>E&amp;igenschaften</translation>
+        <translation>&amp;Eigenschaften</translation>
     </message>
     <message>
         <source>Property</source>
@@ -268,27 +268,27 @@
     </message>
     <message>
         <source>&amp;Name:</source>
-        <translation>&amp;Name:</translation>
+        <translation>Na&amp;me:</translation>
     </message>
     <message>
-        <source>&amp;Multiple values:</source>
-        <translation>&amp;Mehrfachwerte:</translation>
+        <source>Multiple values:</source>
+        <translation>Mehr&amp;fachwerte:</translation>
     </message>
     <message>
-        <source>Edi&amp;table:</source>
-        <translation>Edi&amp;tierbar:</translation>
+        <source>Edita&amp;ble:</source>
+        <translation>Editierbar:</translation>
     </message>
     <message>
-        <source>Descriptio&amp;n:</source>
-        <translation>Beschreibu&amp;ng:</translation>
+        <source>Descripti&amp;on:</source>
+        <translation>Beschreibun&amp;g:</translation>
     </message>
     <message>
-        <source>&amp;Values:</source>
-        <translation>&amp;Werte:</translation>
+        <source>Val&amp;ues:</source>
+        <translation>Wer&amp;te:</translation>
     </message>
     <message>
-        <source>De&amp;fault:</source>
-        <translation>&amp;Standard:</translation>
+        <source>Default:</source>
+        <translation>Standard:</translation>
     </message>
     <message>
         <source>Add a property</source>
@@ -303,15 +303,15 @@
         <translation>Gewählte Eigenschaft löschen</translation>
     </message>
     <message>
-        <source>&amp;Read from scripts</source>
-        <translation>Aus &amp;Skripten</translation>
+        <source>Read from scr&amp;ipts</source>
+        <translation>Aus Skr&amp;ipten</translation>
     </message>
     <message>
         <source>Add the properties that the scripts ask for</source>
         <translation>Die Eigenschaften hinzufügen, die die Skripte abfragen</translation>
     </message>
     <message>
-        <source>Cop&amp;y as code</source>
+        <source>&amp;Copy as code</source>
         <translation>Als &amp;Code</translation>
     </message>
     <message>
@@ -323,8 +323,8 @@
         <translation>Entwicklungsordner:</translation>
     </message>
     <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
+        <source>Sa&amp;ve</source>
+        <translation>Speiche&amp;rn</translation>
     </message>
     <message>
         <source>Save the project (Ctrl+S)</source>
@@ -336,7 +336,7 @@
     </message>
     <message>
         <source>Recent &amp;projects</source>
-        <translation>&amp;Zuletzt geöffnete Projekte</translation>
+        <translation>&amp;Letzte Projekte</translation>
     </message>
     <message>
         <source>&amp;Package</source>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <source>&amp;Quick uninstall...</source>
-        <translation>Schnell&amp;deinstallation...</translation>
+        <translation>&amp;Schnelldeinstallation...</translation>
     </message>
     <message>
         <source>&amp;Locked products...</source>
@@ -420,14 +420,14 @@
     </message>
     <message>
         <source>Show &amp;log</source>
-        <translation>&amp;Protokoll anzeigen</translation>
+        <translation>Protokoll &amp;anzeigen</translation>
     </message>
     <message>
         <source>Script &amp;editor...</source>
-        <translation>Skript&amp;editor...</translation>
+        <translation>&amp;Skripteditor...</translation>
     </message>
     <message>
-        <source>Run script &amp;locally...</source>
+        <source>&amp;Run script locally...</source>
         <translation>Skript &amp;lokal ausführen...</translation>
     </message>
     <message>
@@ -435,8 +435,8 @@
         <translation>&amp;MSI-Produktcode lesen...</translation>
     </message>
     <message>
-        <source>Refresh project &amp;logo</source>
-        <translation>Projekt&amp;logo neu suchen</translation>
+        <source>Refresh project l&amp;ogo</source>
+        <translation>&amp;Projektlogo neu suchen</translation>
     </message>
     <message>
         <source>&amp;Manual</source>

@@ -16,7 +16,7 @@
         <translation>Ein neues Paketprojekt anlegen, das von den gewählten Produkten abhängt</translation>
     </message>
     <message>
-        <source>&amp;Create</source>
+        <source>C&amp;reate</source>
         <translation>&amp;Erstellen</translation>
     </message>
     <message>
@@ -49,7 +49,7 @@
 192.168.0.20</translation>
     </message>
     <message>
-        <source>Single &amp;client:</source>
+        <source>Sin&amp;gle client:</source>
         <translation>Einzelner &amp;Client:</translation>
     </message>
     <message>
@@ -70,7 +70,7 @@
     </message>
     <message>
         <source>Pre-&amp;action:</source>
-        <translation>&amp;Vorab-Aktion:</translation>
+        <translation>Vorab-&amp;Aktion:</translation>
     </message>
     <message>
         <source>Windows command run on each client before the deployment (the last ten are remembered)</source>
@@ -82,7 +82,7 @@
     </message>
     <message>
         <source>Use the &amp;fully qualified domain name</source>
-        <translation>&amp;Vollständigen Domänennamen verwenden</translation>
+        <translation>Vollständigen &amp;Domänennamen verwenden</translation>
     </message>
     <message>
         <source>&amp;Ignore a failed ping</source>
@@ -98,7 +98,7 @@
     </message>
     <message>
         <source>Run in the &amp;background</source>
-        <translation>Im &amp;Hintergrund ausführen</translation>
+        <translation>Im Hinter&amp;grund ausführen</translation>
     </message>
     <message>
         <source>After the deployment</source>
@@ -114,11 +114,11 @@
     </message>
     <message>
         <source>&amp;Reboot the client</source>
-        <translation>Client &amp;neu starten</translation>
+        <translation>Client n&amp;eu starten</translation>
     </message>
     <message>
-        <source>Shut &amp;down the client</source>
-        <translation>Client &amp;herunterfahren</translation>
+        <source>Shut d&amp;own the client</source>
+        <translation>Client he&amp;runterfahren</translation>
     </message>
     <message>
         <source>&amp;Deploy</source>
@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>Show &amp;log</source>
-        <translation>&amp;Protokoll anzeigen</translation>
+        <translation>Pr&amp;otokoll anzeigen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -144,7 +144,7 @@
         <translation>Aufträge anlegen</translation>
     </message>
     <message>
-        <source>&amp;Clients (by host group):</source>
+        <source>C&amp;lients (by host group):</source>
         <translation>&amp;Clients (nach Gruppen):</translation>
     </message>
     <message>
@@ -172,7 +172,7 @@
         <translation>&amp;Deinstallieren</translation>
     </message>
     <message>
-        <source>U&amp;pdate</source>
+        <source>&amp;Update</source>
         <translation>A&amp;ktualisieren (update)</translation>
     </message>
     <message>
@@ -193,7 +193,7 @@
     </message>
     <message>
         <source>On &amp;demand event</source>
-        <translation>On-&amp;Demand-Ereignis</translation>
+        <translation>On-Demand-&amp;Ereignis</translation>
     </message>
     <message>
         <source>Create the jobs for the selected clients and products</source>
@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>C&amp;reate jobs</source>
-        <translation>Aufträge &amp;anlegen</translation>
+        <translation>Aufträge an&amp;legen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -248,7 +248,7 @@
     </message>
     <message>
         <source>Remove &amp;all</source>
-        <translation>&amp;Alle entfernen</translation>
+        <translation>A&amp;lle entfernen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -403,7 +403,7 @@
     <name>UninstallDialog</name>
     <message>
         <source>Quick uninstall</source>
-        <translation>Schnell-Deinstallation</translation>
+        <translation>Schnelldeinstallation</translation>
     </message>
     <message>
         <source>Select the products to remove from the vesk server (Ctrl or Shift selects several):</source>

@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>Download interrupted: {0}</source>
-        <translation>Herunterladen abgebrochen: {0}</translation>
+        <translation>Herunterladen unterbrochen: {0}</translation>
     </message>
     <message>
         <source>Update check in progress...</source>
-        <translation>Suche nach Updates läuft...</translation>
+        <translation>Suche nach Aktualisierungen läuft...</translation>
     </message>
     <message>
         <source>No new program version available!</source>
