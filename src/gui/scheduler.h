@@ -67,6 +67,8 @@ protected:
 private:
     // Month and day names of the calendar in the language of the installed catalogue.
     void applyLanguage();
+    // The date and time selectors at the current minute.
+    void setMomentToNow();
     void spanRows(const QModelIndex& parent);
 
     SchedulerComponent* m_component;
