@@ -413,12 +413,15 @@ QStringList detailCommand(const QStringList& ids, const QString& marker) {
 }
 
 QStringList detailFields(const QString& line) {
+    const QString na = QStringLiteral("N/A");
+    if (!line.contains(KYT_METHOD_ONDEMAND) && !line.contains(KYT_METHOD_PRODUCTACTION) &&
+        !line.contains(KYT_METHOD_WOL))
+        return {na, na, words(line).join(QLatin1Char(' '))}; // no workbench call
     QString text = line;
     text.replace(KYT_METHOD_ONDEMAND, QStringLiteral("on_demand"));
     text.replace(KYT_METHOD_PRODUCTACTION, QString());
     text.replace(KYT_METHOD_WOL, QStringLiteral("wol"));
     const std::optional<QStringList> quoted = shellWords(text);
-    const QString na = QStringLiteral("N/A");
     if (!quoted)
         return {na, na, words(line).join(QLatin1Char(' '))};
     const QStringList& w = *quoted;

@@ -76,7 +76,8 @@ QStringList detailCommand(const QStringList& ids, const QString& marker);
 // command cannot be read shows "N/A" in all three fields.
 TextRows jobRows(const TextRows& queue, const QString& detailOutput, const QString& marker);
 
-// Client, product and action of one command line ("N/A" for what is no workbench call).
+// Client, product and action of one command line ("N/A" and the line's words for what is
+// no workbench call: no product action, wake-up or on-demand call).
 // The line is read by the shell's quoting rules, so a quoted id with a blank is one field.
 QStringList detailFields(const QString& line);
 
