@@ -194,6 +194,37 @@ class TestServerTools : public QObject {
         BaseController::joblist.clear();
     }
 
+    // The sandbox's clients plus "pc 004.example" in office, and pc-001 in lab too; the
+    // store is put back when the returned guard ends.
+    struct StoreBack {
+        sim::SandboxFixture& sb;
+        QJsonObject before;
+        ~StoreBack() { sb.setStore(before); }
+    };
+    std::unique_ptr<StoreBack> addOddClients() {
+        auto back = std::make_unique<StoreBack>(StoreBack{sb(), sb().store()});
+        QJsonObject store = back->before;
+        QJsonArray hosts = store.value(QStringLiteral("hosts")).toArray();
+        hosts.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("pc 004.example")},
+                                 {QStringLiteral("type"), QStringLiteral("VeskClient")},
+                                 {QStringLiteral("description"), QStringLiteral("Spaced PC")},
+                                 {QStringLiteral("notes"), QString()},
+                                 {QStringLiteral("ipAddress"), QString()},
+                                 {QStringLiteral("hardwareAddress"), QStringLiteral("52:54:00:00:00:04")}});
+        store.insert(QStringLiteral("hosts"), hosts);
+        QJsonArray links = store.value(QStringLiteral("objectToGroups")).toArray();
+        for (const char* pair : {"lab|pc-001.sandbox.test", "office|pc 004.example"}) {
+            const QStringList p = QString::fromLatin1(pair).split(QLatin1Char('|'));
+            links.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("ObjectToGroup")},
+                                     {QStringLiteral("groupType"), QStringLiteral("HostGroup")},
+                                     {QStringLiteral("groupId"), p.at(0)},
+                                     {QStringLiteral("objectId"), p.at(1)}});
+        }
+        store.insert(QStringLiteral("objectToGroups"), links);
+        sb().setStore(store);
+        return back;
+    }
+
 private slots:
     void initTestCase() {
         test::JobSandbox::skipUnlessSupported();
@@ -655,38 +686,15 @@ private slots:
         QVERIFY(m_host->startup()->isVisible());
     }
 
-    // What an administrator met: the creator starts at the current minute on every opening; a
-    // past moment is asked about and, declined, leaves the creator open; the client tree reads
-    // A to Z; a client picked under two groups is scheduled once, a name with a blank whole;
-    // at denied to the user ends in an error in the server's words, not in success.
-    void schedulerTellsTheTruth() {
+    // The creator starts at the current minute on every opening; a moment in the past is
+    // asked about and, declined, creates nothing and leaves the creator open with its choices.
+    void creatorMoment() {
         clearQueue();
-        const QJsonObject before = sb().store();
-        QJsonObject store = before;
-        QJsonArray hosts = store.value(QStringLiteral("hosts")).toArray();
-        hosts.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("pc 004.example")},
-                                 {QStringLiteral("type"), QStringLiteral("VeskClient")},
-                                 {QStringLiteral("description"), QStringLiteral("Spaced PC")},
-                                 {QStringLiteral("notes"), QString()},
-                                 {QStringLiteral("ipAddress"), QString()},
-                                 {QStringLiteral("hardwareAddress"), QStringLiteral("52:54:00:00:00:04")}});
-        store.insert(QStringLiteral("hosts"), hosts);
-        QJsonArray links = store.value(QStringLiteral("objectToGroups")).toArray();
-        for (const char* pair : {"lab|pc-001.sandbox.test", "office|pc 004.example"}) {
-            const QStringList p = QString::fromLatin1(pair).split(QLatin1Char('|'));
-            links.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("ObjectToGroup")},
-                                     {QStringLiteral("groupType"), QStringLiteral("HostGroup")},
-                                     {QStringLiteral("groupId"), p.at(0)},
-                                     {QStringLiteral("objectId"), p.at(1)}});
-        }
-        store.insert(QStringLiteral("objectToGroups"), links);
-        QVERIFY(sb().setStore(store));
         QDateTime now(QDate(2999, 12, 14), QTime(12, 0, 41));
         Clock::setNow([&now] { return now; });
         struct RealClock {
             ~RealClock() { Clock::setNow({}); }
         } realClock;
-
         SchedulerComponent c(m_host.get());
         JobListDialog* list = c.joblist_dialog();
         JobCreatorDialog* creator = c.jobcreator_dialog();
@@ -697,8 +705,51 @@ private slots:
         QCOMPARE(creator->dateSelector->selectedDate(), now.date());
         QCOMPARE(creator->timeSelector->time(), QTime(12, 0));
 
-        // A to Z on every level of the tree.
         const QAbstractItemModel* tree = creator->tblClients->model();
+        const QModelIndexList pc1 =
+            tree->match(tree->index(0, 0), Qt::DisplayRole, kPc1, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(pc1.size(), 1);
+        creator->tblClients->selectionModel()->select(pc1.first(), QItemSelectionModel::Select);
+        selectRows(creator->tblProducts, {kOffice});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 14));
+        creator->timeSelector->setTime(QTime(11, 59));
+        m_host->reset();
+        m_host->answers = {no()};
+        creator->btnCreate->click();
+        QCOMPARE(m_host->messages.size(), 1);
+        QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_QUEST_YESNO);
+        QVERIFY2(m_host->messages.at(0).second.startsWith(
+                     QLatin1String("The chosen moment 2999-12-14 11:59 lies in the past")),
+                 qPrintable(m_host->messages.at(0).second));
+        QVERIFY(creator->isVisible());
+        QCOMPARE(creator->tblClients->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(queued(), 0);
+
+        // The current minute itself is no past moment.
+        creator->timeSelector->setTime(QTime(12, 0));
+        m_host->reset();
+        m_host->answers = {no(), server()};
+        creator->btnCreate->click();
+        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Create AT jobs now?")));
+        QVERIFY(!creator->isVisible());
+        QCOMPARE(queued(), 0);
+
+        // Opened again later: the current minute again.
+        now = QDateTime(QDate(2999, 12, 15), QTime(8, 30));
+        list->btnCreate->click();
+        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
+        QCOMPARE(creator->timeSelector->time(), QTime(8, 30));
+        creator->reject();
+        QTest::keyClick(list, Qt::Key_Escape);
+    }
+
+    // A to Z on every level of the client tree.
+    void clientTreeOrder() {
+        SchedulerComponent c(m_host.get());
+        m_host->answers = {server()};
+        c.joblist_dialog()->show_();
+        c.joblist_dialog()->btnCreate->click();
+        const QAbstractItemModel* tree = c.jobcreator_dialog()->tblClients->model();
         std::function<void(const QModelIndex&)> ascending = [&](const QModelIndex& parent) {
             QStringList names;
             for (int r = 0; r < tree->rowCount(parent); ++r) {
@@ -711,8 +762,25 @@ private slots:
         };
         ascending(QModelIndex());
         const QModelIndex root = tree->index(0, 0);
+        QCOMPARE(tree->rowCount(root), 2);
         QCOMPARE(tree->index(0, 0, root).data().toString(), QStringLiteral("lab"));
+        c.jobcreator_dialog()->reject();
+        QTest::keyClick(c.joblist_dialog(), Qt::Key_Escape);
+    }
 
+    // A client picked under two groups is scheduled once, a name with a blank whole; with at
+    // denied to the user the window shows an error in the server's words, not a success.
+    void creatorClients() {
+        clearQueue();
+        const std::unique_ptr<StoreBack> back = addOddClients();
+        SchedulerComponent c(m_host.get());
+        JobListDialog* list = c.joblist_dialog();
+        JobCreatorDialog* creator = c.jobcreator_dialog();
+        m_host->answers = {server()};
+        list->show_();
+        list->btnCreate->click();
+        const QAbstractItemModel* tree = creator->tblClients->model();
+        const QModelIndex root = tree->index(0, 0);
         const QModelIndexList pc1 =
             tree->match(root, Qt::DisplayRole, kPc1, -1, Qt::MatchExactly | Qt::MatchRecursive);
         const QModelIndexList spaced = tree->match(root, Qt::DisplayRole, QStringLiteral("pc 004.example"),
@@ -724,19 +792,6 @@ private slots:
         selectRows(creator->tblProducts, {kOffice});
         creator->dateSelector->setSelectedDate(QDate(2999, 12, 13));
         creator->timeSelector->setTime(QTime(0, 5));
-
-        // In the past: asked, declined, nothing made, the creator stays with its choices.
-        m_host->reset();
-        m_host->answers = {no()};
-        creator->btnCreate->click();
-        QCOMPARE(m_host->messages.size(), 1);
-        QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_QUEST_YESNO);
-        QVERIFY(m_host->messages.at(0).second.startsWith(
-            QLatin1String("The chosen moment 2999-12-13 00:05 lies in the past")));
-        QVERIFY(creator->isVisible());
-        QCOMPARE(queued(), 0);
-
-        // Accepted: each client once, the spaced one whole.
         m_host->reset();
         m_host->answers = {yes(), server()};
         creator->btnCreate->click();
@@ -747,19 +802,15 @@ private slots:
         clients.sort();
         QCOMPARE(clients, (QStringList{QStringLiteral("pc 004.example"), kPc1}));
 
-        // Opened again later: the current minute again.
-        now = QDateTime(QDate(2999, 12, 15), QTime(8, 30));
-        list->btnCreate->click();
-        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
-        QCOMPARE(creator->timeSelector->time(), QTime(8, 30));
-
         // Denied at: an error naming the refusal, for the jobs and for the list.
+        list->btnCreate->click();
         QVERIFY(sb().setAtDenied(true));
         const QModelIndexList pc1Again =
             tree->match(tree->index(0, 0), Qt::DisplayRole, kPc1, 1, Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(pc1Again.size(), 1);
         creator->tblClients->selectionModel()->select(pc1Again.first(), QItemSelectionModel::Select);
         selectRows(creator->tblProducts, {kRuntime});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 13));
         m_host->reset();
         m_host->answers = {yes(), server()};
         creator->btnCreate->click();
@@ -779,10 +830,8 @@ private slots:
             QStringLiteral("Getting AT job list: The server refused to list the AT jobs: You do "
                            "not have permission to use atq.")));
         QCOMPARE(queued(), 2);
-
         QTest::keyClick(list, Qt::Key_Escape);
         clearQueue();
-        QVERIFY(sb().setStore(before));
     }
 
     // ---- from the main window -------------------------------------------------------------------
