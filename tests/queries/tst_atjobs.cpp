@@ -412,7 +412,8 @@ private slots:
                  qPrintable(r.retmsg));
         QVERIFY(r.retmsg.contains(QLatin1String("You do not have permission to use at.")));
         QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
-        QVERIFY(r.retmsg.contains(kPc2));
+        QVERIFY(r.retmsg.contains(kPc2 +
+                                  QStringLiteral(" update @ 2999-12-13 00:05: You do not have permission")));
         QCOMPARE(queue().size(), 0);
 
         QVERIFY(sb().setAtDenied(true));
@@ -446,7 +447,8 @@ private slots:
         r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, false,
                                                      QStringLiteral("20270328"), QStringLiteral("0230")));
         QCOMPARE(r.ret, int(RET_SSHCMDERR));
-        QVERIFY2(r.retmsg.contains(QLatin1String("invalid date")), qPrintable(r.retmsg));
+        QVERIFY2(r.retmsg.contains(QLatin1String("wake-up time for 2027-03-28 02:30")), qPrintable(r.retmsg));
+        QVERIFY(r.retmsg.contains(QLatin1String("invalid date")));
         QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
         QCOMPARE(queue().size(), 0);
 

@@ -31,9 +31,9 @@
         <translation>Auftrag %1</translation>
     </message>
     <message>
-        <source>The server could not work out the wake-up time for %1 %2 (is it a time of that day in the server&apos;s time zone?): %3
+        <source>The server could not work out the wake-up time for %1 (is it a time of that day in the server&apos;s time zone?): %2
 No AT job was created.</source>
-        <translation>Der Server konnte die Weckzeit für %1 %2 nicht berechnen (gibt es diese Uhrzeit an dem Tag in der Zeitzone des Servers?): %3
+        <translation>Der Server konnte die Weckzeit für %1 nicht berechnen (gibt es diese Uhrzeit an dem Tag in der Zeitzone des Servers?): %2
 Es wurde kein AT-Auftrag angelegt.</translation>
     </message>
     <message>

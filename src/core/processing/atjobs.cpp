@@ -133,8 +133,14 @@ QString serverWords(const VeskProcessing& p) {
     return p._obscurepass(outputLines(text).join(QStringLiteral(" / ")));
 }
 
+// yyyyMMddhhmm as "yyyy-MM-dd hh:mm"
+QString momentText(const QString& m) {
+    return m.left(4) + QLatin1Char('-') + m.mid(4, 2) + QLatin1Char('-') + m.mid(6, 2) + QLatin1Char(' ') +
+           m.mid(8, 2) + QLatin1Char(':') + m.mid(10, 2);
+}
+
 QString describe(const CreatedLine& line) {
-    return line.jobText + QStringLiteral(" @ ") + line.moment;
+    return line.jobText + QStringLiteral(" @ ") + momentText(line.moment);
 }
 
 // Every refused line fails the job with the server's words; the jobs that were made are
@@ -212,9 +218,9 @@ JobData createJobs(VeskProcessing& p, const JobOptions& o) {
                                            words);
             VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
             p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                         tr_("The server could not work out the wake-up time for %1 %2 (is it a time "
-                             "of that day in the server's time zone?): %3\nNo AT job was created.")
-                             .arg(request.date, request.time, words));
+                         tr_("The server could not work out the wake-up time for %1 (is it a time "
+                             "of that day in the server's time zone?): %2\nNo AT job was created.")
+                             .arg(momentText(request.date + request.time), words));
             return AbsentOutput{};
         }
         request.wake = *wake;
