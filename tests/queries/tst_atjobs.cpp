@@ -412,8 +412,10 @@ private slots:
                  qPrintable(r.retmsg));
         QVERIFY(r.retmsg.contains(QLatin1String("You do not have permission to use at.")));
         QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
-        QVERIFY(r.retmsg.contains(kPc2 +
-                                  QStringLiteral(" update @ 2999-12-13 00:05: You do not have permission")));
+        QVERIFY(r.retmsg.contains(QStringLiteral("- 2999-12-13 00:05 ") + KYT_METHOD_PRODUCTACTION +
+                                  QLatin1Char(' ') + kOffice + QLatin1Char(' ') + kPc2 +
+                                  QStringLiteral(" update: You do not have permission to use at.")));
+        QVERIFY(!r.retmsg.contains(QLatin1Char('@'))); // a line break in message boxes
         QCOMPARE(queue().size(), 0);
 
         QVERIFY(sb().setAtDenied(true));

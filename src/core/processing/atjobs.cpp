@@ -139,8 +139,9 @@ QString momentText(const QString& m) {
            m.mid(8, 2) + QLatin1Char(':') + m.mid(10, 2);
 }
 
+// "yyyy-MM-dd hh:mm <job text>" (no "@": message boxes read it as a line break)
 QString describe(const CreatedLine& line) {
-    return line.jobText + QStringLiteral(" @ ") + momentText(line.moment);
+    return momentText(line.moment) + QLatin1Char(' ') + line.jobText;
 }
 
 // Every refused line fails the job with the server's words; the jobs that were made are
