@@ -291,10 +291,13 @@ private slots:
         for (const char* f : {"/tmp/pwned-a", "/tmp/pwned-b", "/tmp/pwned-c", "/tmp/pwned-d"})
             QVERIFY2(!QFileInfo::exists(sb().hostPath(QLatin1String(f))), f);
 
-        // Deleting by a hostile id removes nothing and runs nothing.
+        // Deleting by a hostile id removes nothing, runs nothing and says so in atrm's words.
         JobOptions d;
         d.joblist = QStringList{jobs.at(0).id + QStringLiteral(";touch /tmp/pwned-e")};
-        QCOMPARE(run(OpEnum::DO_DELETEJOBS, d).ret, int(RET_OK));
+        const JobResult removal = run(OpEnum::DO_DELETEJOBS, d);
+        QCOMPARE(removal.ret, int(RET_SSHCMDERR));
+        QVERIFY2(removal.retmsg.startsWith(QLatin1String("The server did not remove every AT job: ")),
+                 qPrintable(removal.retmsg));
         QCOMPARE(queue().size(), 2);
         QVERIFY(!QFileInfo::exists(sb().hostPath(QStringLiteral("/tmp/pwned-e"))));
         clearQueue();
@@ -420,7 +423,14 @@ private slots:
 
         QVERIFY(sb().setAtDenied(true));
         r = run(OpEnum::DO_GETATJOBS);
+        JobOptions d;
+        d.joblist = QStringList{QStringLiteral("1")};
+        const JobResult removal = run(OpEnum::DO_DELETEJOBS, d);
         QVERIFY(sb().setAtDenied(false));
+        QCOMPARE(removal.ret, int(RET_SSHCMDERR));
+        QCOMPARE(removal.retmsg,
+                 QStringLiteral(
+                     "The server did not remove every AT job: You do not have permission to use atrm."));
         QCOMPARE(r.ret, int(RET_SSHCMDERR));
         QVERIFY2(r.retmsg.contains(QLatin1String("You do not have permission to use atq.")),
                  qPrintable(r.retmsg));

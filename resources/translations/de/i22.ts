@@ -41,6 +41,10 @@ Es wurde kein AT-Auftrag angelegt.</translation>
         <translation>Der Server hat die Auflistung der AT-Aufträge abgelehnt: %1</translation>
     </message>
     <message>
+        <source>The server did not remove every AT job: %1</source>
+        <translation>Der Server hat nicht alle AT-Aufträge entfernt: %1</translation>
+    </message>
+    <message>
         <source>no answer from at</source>
         <translation>keine Antwort von at</translation>
     </message>

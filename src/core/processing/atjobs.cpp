@@ -275,7 +275,16 @@ JobData deleteJobs(VeskProcessing& p, const JobOptions& o) {
     const QStringList ids = o.joblist.value_or(QStringList());
     if (ids.isEmpty())
         return EmptyList{};
-    return outputData(runScript(p, deleteScript(ids), OpEnum::DO_DELETEJOBS));
+    const std::optional<QString> out = runScript(p, deleteScript(ids), OpEnum::DO_DELETEJOBS);
+    // atrm is silent when it removes a job: anything it says is a job it did not remove.
+    if (out && p.ret() == RET_OK && !p.last_errors().trimmed().isEmpty()) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("AT jobs not removed: ") + words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     tr_("The server did not remove every AT job: %1").arg(words));
+    }
+    return outputData(out);
 }
 
 JobData deleteAllJobs(VeskProcessing& p, const JobOptions&) {
