@@ -63,7 +63,9 @@ const QString KYT_METHOD_UNLOCKPRODUCTS =
 const QString KYT_METHOD_UPDATEOBJECTS =
     QStringLiteral("vesk-admin -d method productOnDepot_updateObjects < /tmp/update_objects.json");
 const QString KYT_AT_QUEUE = QStringLiteral("atq -q D");
-const QString KYT_AT_JOB_DETAIL = QStringLiteral("atq -q D | cut -f1 | xargs at -q D -c | grep vesk-admin");
+// Run with the arguments marker and job ids.
+const QString KYT_AT_JOB_DETAIL = QStringLiteral(
+    "m=$1; shift; for j in \"$@\"; do echo \"$m $j\"; at -q D -c \"$j\" | sed '1,/^}$/d'; done");
 const QString KYT_AT_CREATE = QStringLiteral("at -q D -t");
 const QString KYT_AT_REMOVE = QStringLiteral("atrm");
 const QString KYT_AT_REMOVE_ALL = QStringLiteral("atrm $(atq -q D | cut -f 1)");
@@ -568,12 +570,15 @@ void TestSandboxTools::at_jobs() {
         QCOMPARE(f.at(7), m_sb.user());
         jobIds << f.at(0);
     }
-    r = ssh(shellForm(KYT_AT_JOB_DETAIL));
+    // Each job's id after the marker, then exactly its command.
+    r = ssh(shellForm(KYT_AT_JOB_DETAIL) + QStringLiteral(" sh kyt-m ") + jobIds.join(QLatin1Char(' ')));
     CHECK_CLEAN(r);
     const QStringList details = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(details.size(), 3);
-    for (const QString& job : jobs)
-        QVERIFY2(details.contains(job), qPrintable(job + QStringLiteral(" not in\n") + r.outText()));
+    QCOMPARE(details.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(details.at(2 * i), QStringLiteral("kyt-m ") + jobIds.at(i));
+        QVERIFY2(jobs.contains(details.at(2 * i + 1)), qPrintable(r.outText()));
+    }
     // at -q D -c of the on-demand job shows KYT_METHOD_ONDEMAND followed by the client.
     r = ssh(QStringLiteral("at -q D -c ") + jobIds.last() + QStringLiteral(" | grep vesk-admin"));
     CHECK_RUN(r);
@@ -585,6 +590,18 @@ void TestSandboxTools::at_jobs() {
     QCOMPARE(ssh(splitForm(KYT_AT_QUEUE)).outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     CHECK_CLEAN(ssh(shellForm(KYT_AT_REMOVE_ALL)));
     QCOMPARE(ssh(splitForm(KYT_AT_QUEUE)).outText().trimmed(), QString());
+
+    // The sandbox's own /etc/at.deny, as root of a server keeps it: the user is refused.
+    QVERIFY(m_sb.setAtDenied(true));
+    r = ssh(QStringLiteral("echo true | at -q D -t 299912302359"));
+    QVERIFY(m_sb.setAtDenied(false));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.errText().contains(QLatin1String("You do not have permission to use at.")), r.err.constData());
+    // The machine's own list stays as it was.
+    QFile machineList(QStringLiteral("/etc/at.deny"));
+    QVERIFY(machineList.open(QIODevice::ReadOnly));
+    QVERIFY(!QString::fromUtf8(machineList.readAll()).split(QLatin1Char('\n')).contains(m_sb.user()));
+    QCOMPARE(ssh(splitForm(KYT_AT_QUEUE)).exitCode, 0);
 }
 
 void TestSandboxTools::at_dueJobRunsInSandbox() {

@@ -154,8 +154,10 @@ inline const QString KYT_METHOD_UPDATEOBJECTS =
     QStringLiteral("vesk-admin -d method productOnDepot_updateObjects < /tmp/update_objects.json");
 
 inline const QString KYT_AT_QUEUE = QStringLiteral("atq -q D");
-inline const QString KYT_AT_JOB_DETAIL =
-    QStringLiteral("atq -q D | cut -f1 | xargs at -q D -c | grep vesk-admin");
+// Run as sh -c with the arguments marker and job ids: each job's id after the marker, then
+// its command (what at -c prints after the block that enters the working folder).
+inline const QString KYT_AT_JOB_DETAIL = QStringLiteral(
+    "m=$1; shift; for j in \"$@\"; do echo \"$m $j\"; at -q D -c \"$j\" | sed '1,/^}$/d'; done");
 inline const QString KYT_AT_CREATE = QStringLiteral("at -q D -t");
 inline const QString KYT_AT_REMOVE = QStringLiteral("atrm");
 inline const QString KYT_AT_REMOVE_ALL = QStringLiteral("atrm $(atq -q D | cut -f 1)");

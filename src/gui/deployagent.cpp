@@ -43,13 +43,13 @@ void DeployAgentDialog::show_() {
 QStringList DeployAgentDialog::destinations() const {
     QStringList out;
     if (chkDeployToMulti->isChecked()) {
-        const QRegularExpression ip(KYT_VALID_IP_ADDRESS_REGEX);
-        const QRegularExpression host(KYT_VALID_HOSTNAME_REGEX);
         for (const QString& raw : inpDestMulti->toPlainText().split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.isEmpty())
                 continue;
-            if (ip.match(line).hasMatch() || host.match(line).hasMatch())
+            // The whole line: an address found inside "x 10.1.2.3" is no destination.
+            if (matches_whole(KYT_VALID_IP_ADDRESS_REGEX, line) ||
+                matches_whole(KYT_VALID_HOSTNAME_REGEX, line))
                 out << line;
             else
                 logger().warning(QStringLiteral("Obviously, no network name or ip: ") + line);

@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include "../controller/components/scheduler.h"
+#include "../core/clock.h"
 #include "../core/confighandler.h"
 #include "../core/constants.h"
 
@@ -123,9 +124,7 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
     setEventOwner(component);
     assign_model();
     tblClients->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    const QDateTime now = QDateTime::currentDateTime();
-    dateSelector->setSelectedDate(now.date());
-    timeSelector->setTime(now.time());
+    setMomentToNow();
     connect(btnCreate, &QPushButton::clicked, this, &JobCreatorDialog::create_jobs);
     connect(btnCancel, &QPushButton::clicked, this, &JobCreatorDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_JOBCREATOR); });
@@ -133,6 +132,7 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
 
 void JobCreatorDialog::show_() {
     logger().debug(QStringLiteral("Show job creator dialog"));
+    setMomentToNow();
     show();
     const int width = splitter->width();
     splitter->setSizes({width * 40 / 100, width - width * 40 / 100});
@@ -150,6 +150,8 @@ void JobCreatorDialog::update_ui() {
     if (clients->rowCount() > 0)
         tblClients->expand(clients->index(0, 0));
     resizeTable();
+    // Turning sorting on keeps the view's sort order, which starts descending.
+    tblClients->sortByColumn(0, Qt::AscendingOrder);
     tblClients->setSortingEnabled(true);
     spanRows(QModelIndex());
     splash()->close();
@@ -184,17 +186,25 @@ void JobCreatorDialog::create_jobs() {
     QStringList clients;
     if (tblClients->selectionModel()) {
         for (const QModelIndex& index : tblClients->selectionModel()->selectedIndexes()) {
+            // The whole id: a name with a blank is one client, quoted for the server.
             if (index.column() == 0)
-                clients << index.data().toString().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+                clients << index.data().toString();
         }
     }
     const QStringList products = selectedTexts(tblProducts, 0);
-    m_component->create_jobs(clients, products,
-                             dateSelector->selectedDate().toString(QStringLiteral("yyyyMMdd")),
-                             timeSelector->time().toString(QStringLiteral("hhmm")), action(),
-                             chkOnDemand->isChecked(), chkWOL->isChecked());
+    const bool close = m_component->create_jobs(
+        clients, products, dateSelector->selectedDate().toString(QStringLiteral("yyyyMMdd")),
+        timeSelector->time().toString(QStringLiteral("hhmm")), action(), chkOnDemand->isChecked(),
+        chkWOL->isChecked());
     splash()->close();
-    done(QDialog::Accepted);
+    if (close)
+        done(QDialog::Accepted);
+}
+
+void JobCreatorDialog::setMomentToNow() {
+    const QDateTime now = Clock::now();
+    dateSelector->setSelectedDate(now.date());
+    timeSelector->setTime(QTime(now.time().hour(), now.time().minute()));
 }
 
 void JobCreatorDialog::retranslateUi() {

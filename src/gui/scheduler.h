@@ -65,6 +65,8 @@ protected:
     void retranslateUi() override;
 
 private:
+    // The date and time selectors at the current minute.
+    void setMomentToNow();
     void spanRows(const QModelIndex& parent);
 
     SchedulerComponent* m_component;

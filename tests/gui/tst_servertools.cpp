@@ -5,6 +5,7 @@
 #include "jobsandbox.h"
 
 #include "bundle.h"
+#include "clock.h"
 #include "components/bundle.h"
 #include "components/deployagent.h"
 #include "components/lockedproducts.h"
@@ -191,6 +192,37 @@ class TestServerTools : public QObject {
         BaseController::productlist_dict.reset();
         BaseController::lockedproductlist_dict.reset();
         BaseController::joblist.clear();
+    }
+
+    // The sandbox's clients plus "pc 004.example" in office, and pc-001 in lab too; the
+    // store is put back when the returned guard ends.
+    struct StoreBack {
+        sim::SandboxFixture& sb;
+        QJsonObject before;
+        ~StoreBack() { sb.setStore(before); }
+    };
+    std::unique_ptr<StoreBack> addOddClients() {
+        auto back = std::make_unique<StoreBack>(StoreBack{sb(), sb().store()});
+        QJsonObject store = back->before;
+        QJsonArray hosts = store.value(QStringLiteral("hosts")).toArray();
+        hosts.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("pc 004.example")},
+                                 {QStringLiteral("type"), QStringLiteral("VeskClient")},
+                                 {QStringLiteral("description"), QStringLiteral("Spaced PC")},
+                                 {QStringLiteral("notes"), QString()},
+                                 {QStringLiteral("ipAddress"), QString()},
+                                 {QStringLiteral("hardwareAddress"), QStringLiteral("52:54:00:00:00:04")}});
+        store.insert(QStringLiteral("hosts"), hosts);
+        QJsonArray links = store.value(QStringLiteral("objectToGroups")).toArray();
+        for (const char* pair : {"lab|pc-001.sandbox.test", "office|pc 004.example"}) {
+            const QStringList p = QString::fromLatin1(pair).split(QLatin1Char('|'));
+            links.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("ObjectToGroup")},
+                                     {QStringLiteral("groupType"), QStringLiteral("HostGroup")},
+                                     {QStringLiteral("groupId"), p.at(0)},
+                                     {QStringLiteral("objectId"), p.at(1)}});
+        }
+        store.insert(QStringLiteral("objectToGroups"), links);
+        sb().setStore(store);
+        return back;
     }
 
 private slots:
@@ -654,6 +686,154 @@ private slots:
         QVERIFY(m_host->startup()->isVisible());
     }
 
+    // The creator starts at the current minute on every opening; a moment in the past is
+    // asked about and, declined, creates nothing and leaves the creator open with its choices.
+    void creatorMoment() {
+        clearQueue();
+        QDateTime now(QDate(2999, 12, 14), QTime(12, 0, 41));
+        Clock::setNow([&now] { return now; });
+        struct RealClock {
+            ~RealClock() { Clock::setNow({}); }
+        } realClock;
+        SchedulerComponent c(m_host.get());
+        JobListDialog* list = c.joblist_dialog();
+        JobCreatorDialog* creator = c.jobcreator_dialog();
+        m_host->answers = {server()};
+        list->show_();
+        list->btnCreate->click();
+        QVERIFY(creator->isVisible());
+        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
+        QCOMPARE(creator->timeSelector->time(), QTime(12, 0));
+
+        const QAbstractItemModel* tree = creator->tblClients->model();
+        const QModelIndexList pc1 =
+            tree->match(tree->index(0, 0), Qt::DisplayRole, kPc1, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(pc1.size(), 1);
+        creator->tblClients->selectionModel()->select(pc1.first(), QItemSelectionModel::Select);
+        selectRows(creator->tblProducts, {kOffice});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 14));
+        creator->timeSelector->setTime(QTime(11, 59));
+        m_host->reset();
+        m_host->answers = {no()};
+        creator->btnCreate->click();
+        QCOMPARE(m_host->messages.size(), 1);
+        QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_QUEST_YESNO);
+        QVERIFY2(m_host->messages.at(0).second.startsWith(
+                     QLatin1String("The chosen moment 2999-12-14 11:59 lies in the past")),
+                 qPrintable(m_host->messages.at(0).second));
+        QVERIFY(creator->isVisible());
+        QCOMPARE(creator->tblClients->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(queued(), 0);
+
+        // The current minute itself is no past moment.
+        creator->timeSelector->setTime(QTime(12, 0));
+        m_host->reset();
+        m_host->answers = {no(), server()};
+        creator->btnCreate->click();
+        QVERIFY(m_host->shown(MsgEnum::MS_QUEST_YESNO, QStringLiteral("Create AT jobs now?")));
+        QVERIFY(!creator->isVisible());
+        QCOMPARE(queued(), 0);
+
+        // Opened again later: the current minute again.
+        now = QDateTime(QDate(2999, 12, 15), QTime(8, 30));
+        list->btnCreate->click();
+        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
+        QCOMPARE(creator->timeSelector->time(), QTime(8, 30));
+        creator->reject();
+        QTest::keyClick(list, Qt::Key_Escape);
+    }
+
+    // A to Z on every level of the client tree.
+    void clientTreeOrder() {
+        SchedulerComponent c(m_host.get());
+        m_host->answers = {server()};
+        c.joblist_dialog()->show_();
+        c.joblist_dialog()->btnCreate->click();
+        const QAbstractItemModel* tree = c.jobcreator_dialog()->tblClients->model();
+        std::function<void(const QModelIndex&)> ascending = [&](const QModelIndex& parent) {
+            QStringList names;
+            for (int r = 0; r < tree->rowCount(parent); ++r) {
+                names << tree->index(r, 0, parent).data().toString();
+                ascending(tree->index(r, 0, parent));
+            }
+            QStringList sorted = names;
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(names, sorted);
+        };
+        ascending(QModelIndex());
+        const QModelIndex root = tree->index(0, 0);
+        QCOMPARE(tree->rowCount(root), 2);
+        QCOMPARE(tree->index(0, 0, root).data().toString(), QStringLiteral("lab"));
+        c.jobcreator_dialog()->reject();
+        QTest::keyClick(c.joblist_dialog(), Qt::Key_Escape);
+    }
+
+    // A client picked under two groups is scheduled once, a name with a blank whole; with at
+    // denied to the user the window shows an error in the server's words, not a success.
+    void creatorClients() {
+        clearQueue();
+        const std::unique_ptr<StoreBack> back = addOddClients();
+        SchedulerComponent c(m_host.get());
+        JobListDialog* list = c.joblist_dialog();
+        JobCreatorDialog* creator = c.jobcreator_dialog();
+        m_host->answers = {server()};
+        list->show_();
+        list->btnCreate->click();
+        const QAbstractItemModel* tree = creator->tblClients->model();
+        const QModelIndex root = tree->index(0, 0);
+        const QModelIndexList pc1 =
+            tree->match(root, Qt::DisplayRole, kPc1, -1, Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList spaced = tree->match(root, Qt::DisplayRole, QStringLiteral("pc 004.example"),
+                                                   -1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(pc1.size(), 2);
+        QCOMPARE(spaced.size(), 1);
+        for (const QModelIndex& i : pc1 + spaced)
+            creator->tblClients->selectionModel()->select(i, QItemSelectionModel::Select);
+        selectRows(creator->tblProducts, {kOffice});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 13));
+        creator->timeSelector->setTime(QTime(0, 5));
+        m_host->reset();
+        m_host->answers = {yes(), server()};
+        creator->btnCreate->click();
+        QVERIFY(!creator->isVisible());
+        QCOMPARE(m_host->jobs(QStringLiteral("Create AT jobs")), 1);
+        QCOMPARE(queued(), 2);
+        QStringList clients = column(c.model_jobs, 0);
+        clients.sort();
+        QCOMPARE(clients, (QStringList{QStringLiteral("pc 004.example"), kPc1}));
+
+        // Denied at: an error naming the refusal, for the jobs and for the list.
+        list->btnCreate->click();
+        QVERIFY(sb().setAtDenied(true));
+        const QModelIndexList pc1Again =
+            tree->match(tree->index(0, 0), Qt::DisplayRole, kPc1, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(pc1Again.size(), 1);
+        creator->tblClients->selectionModel()->select(pc1Again.first(), QItemSelectionModel::Select);
+        selectRows(creator->tblProducts, {kRuntime});
+        creator->dateSelector->setSelectedDate(QDate(2999, 12, 13));
+        m_host->reset();
+        m_host->answers = {yes(), server()};
+        creator->btnCreate->click();
+        QVERIFY(sb().setAtDenied(false));
+        QCOMPARE(m_host->jobs(QStringLiteral("Create AT jobs")), 1);
+        QString shown;
+        for (const auto& m : m_host->messages) {
+            if (m.first == MsgEnum::MS_ERR && m.second.startsWith(QLatin1String("Create AT jobs: ")))
+                shown = m.second;
+        }
+        QVERIFY2(shown.contains(QLatin1String("You do not have permission to use at.")), qPrintable(shown));
+        QVERIFY(shown.contains(QLatin1String("No AT job was created.")));
+        QVERIFY(!m_host->shown(MsgEnum::MS_INFO,
+                               QStringLiteral("Create AT jobs: Action completed successfully!")));
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_ERR,
+            QStringLiteral("Getting AT job list: The server refused to list the AT jobs: You do "
+                           "not have permission to use atq.")));
+        QCOMPARE(queued(), 2);
+        QTest::keyClick(list, Qt::Key_Escape);
+        clearQueue();
+    }
+
     // ---- from the main window -------------------------------------------------------------------
 
     // Each tool opens from its menu action and from its start dialog button, lists what the
@@ -772,12 +952,13 @@ private slots:
         QVERIFY(d->inpDestMulti->isEnabled());
         QVERIFY(!d->inpDestSingle->isEnabled());
         d->inpDestMulti->setPlainText(
-            QStringLiteral("\n  client-1.domain.local  \nbad host\n\n10.1.2.3\n_under_score\n"));
+            QStringLiteral("\n  client-1.domain.local  \nbad host\n\n10.1.2.3\n_under_score\nx 10.1.2.4\n"));
         QCOMPARE(d->destinations(),
                  (QStringList{QStringLiteral("client-1.domain.local"), QStringLiteral("10.1.2.3")}));
         const QString log = m_env.logText();
         QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: bad host")));
         QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: _under_score")));
+        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: x 10.1.2.4")));
         d->chkDeployToMulti->click();
         QVERIFY(!d->inpDestMulti->isEnabled());
         d->inpDestSingle->setText(QStringLiteral("  bad host  "));
@@ -846,6 +1027,21 @@ private slots:
                  (QStringList{QStringLiteral("-u"), QStringLiteral("Administrator"), QStringLiteral("-p"),
                               kAdminPassword, QStringLiteral("-S"), QStringLiteral("-v"),
                               QStringLiteral("-r"), QStringLiteral("new-010.sandbox.test")}));
+
+        // Several lines: one with a blank before an address is skipped, not deployed to.
+        d->chkDeployToMulti->click();
+        d->inpDestMulti->setPlainText(QStringLiteral("x 10.1.2.3\nnew-011.sandbox.test\n"));
+        sb().clearCalls();
+        m_host->reset();
+        m_host->answers = {server()};
+        d->btnDeploy->click();
+        QStringList targets;
+        for (const QJsonValue& v : sb().calls(QStringLiteral("vesk-deploy-client-agent")))
+            targets << v.toObject().value(QStringLiteral("args")).toArray().last().toString();
+        QCOMPARE(targets, QStringList{QStringLiteral("new-011.sandbox.test")});
+        for (const QJsonValue& v : sb().store().value(QStringLiteral("hosts")).toArray())
+            QVERIFY(v.toObject().value(QStringLiteral("id")).toString() != QLatin1String("x 10.1.2.3"));
+        d->chkDeployToMulti->click();
         d->btnClose->click();
         QVERIFY(m_host->startup()->isVisible());
     }

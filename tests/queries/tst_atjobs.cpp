@@ -17,6 +17,13 @@ const QString kOffice = QStringLiteral("demo-office");
 const QString kRuntime = QStringLiteral("demo-runtime");
 const QString kPc1 = QStringLiteral("pc-001.sandbox.test");
 const QString kPc2 = QStringLiteral("pc-002.sandbox.test");
+// The workbench's own zone differs from the server's: moments are the server's wall clock.
+const char* const kWorkbenchZone = "EST5EDT,M3.2.0,M11.1.0";
+QString serverZone() {
+    return QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"))
+               ? QStringLiteral("Europe/Berlin")
+               : QString::fromLatin1(test::kCentralEuropeanTime);
+}
 
 struct QueuedJob {
     QString id;
@@ -42,10 +49,11 @@ class TestAtJobs : public QObject {
     sim::SandboxFixture& sb() { return m_env.sb(); }
     JobResult run(OpEnum action, const JobOptions& o = JobOptions()) { return m_env.run(action, o); }
 
-    // The sandbox user's jobs in queue D, by id, with their command as at stores it.
+    // The sandbox user's jobs in queue D, by id, with their command as at stores it (read
+    // as root, so that it works while the user is denied at too).
     QVector<QueuedJob> queue() {
         QVector<QueuedJob> jobs;
-        const sim::SandboxRun q = sb().ssh(QStringLiteral("atq -q D"));
+        const sim::SandboxRun q = sb().shell(QStringLiteral("atq -q D"));
         for (const QString& line : q.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList f = line.simplified().split(QLatin1Char(' '));
             QueuedJob j;
@@ -62,7 +70,7 @@ class TestAtJobs : public QObject {
 
     // The command line of a job: the last line of its script.
     QString commandOf(const QString& id) {
-        const QStringList lines = sb().ssh(QStringLiteral("at -q D -c ") + id)
+        const QStringList lines = sb().shell(QStringLiteral("at -q D -c ") + id)
                                       .outText()
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return lines.isEmpty() ? QString() : lines.last();
@@ -75,7 +83,7 @@ class TestAtJobs : public QObject {
     }
 
     void clearQueue() {
-        sb().ssh(QStringLiteral("atrm $(atq -q D | cut -f 1) 2>/dev/null"));
+        sb().shell(QStringLiteral("atrm $(atq -q D | cut -f 1) 2>/dev/null"));
         QCOMPARE(queue().size(), 0);
     }
 
@@ -98,11 +106,15 @@ class TestAtJobs : public QObject {
 private slots:
     void initTestCase() {
         test::JobSandbox::skipUnlessSupported();
-        // Off UTC (with daylight saving time), inherited by the sandbox's atd and sshd: a mix-up
-        // of local time and UTC in the job moments shows.
-        test::setLocalTimeZone(test::kCentralEuropeanTime);
+        // Both off UTC with daylight saving time, changed on other days: a mix-up of local
+        // time, UTC and the server's time in the job moments shows.
+        test::setLocalTimeZone(kWorkbenchZone);
+        sim::SandboxFixture::Options options;
+        options.timeZone = serverZone();
         QString why;
-        QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
+        QVERIFY2(m_env.start(options, &why), qPrintable(why));
+        QCOMPARE(sb().ssh(QStringLiteral("date -d @1806195900 +%H:%M")).outText().trimmed(),
+                 QStringLiteral("03:05"));
     }
     void cleanupTestCase() { m_env.stop(); }
     void init() {
@@ -158,8 +170,8 @@ private slots:
         }
     }
 
-    // A job of the queue that is no workbench call is listed as "N/A" beside the others;
-    // one without any vesk-admin line leaves the listing unreadable: nothing is listed.
+    // A job of the queue that is no workbench call is listed as "N/A" beside the others, and
+    // so is one without any vesk-admin line.
     void foreignJobs() {
         const JobResult before = run(OpEnum::DO_GETATJOBS);
         const TextRows own = std::get<TextRows>(before.data);
@@ -185,8 +197,13 @@ private slots:
 
         addForeignJob(QStringLiteral("echo hello"));
         r = run(OpEnum::DO_GETATJOBS);
-        QCOMPARE(std::get<TextRows>(r.data), TextRows());
+        rows = std::get<TextRows>(r.data);
+        QCOMPARE(rows.size(), own.size() + 2);
         const QString last = queue().last().id;
+        for (const QStringList& row : rows) {
+            if (row.at(5) == last)
+                QCOMPARE(row.mid(0, 3).join(QLatin1Char('|')), QStringLiteral("N/A|N/A|echo hello"));
+        }
         sb().ssh(QStringLiteral("atrm ") + last);
     }
 
@@ -274,10 +291,13 @@ private slots:
         for (const char* f : {"/tmp/pwned-a", "/tmp/pwned-b", "/tmp/pwned-c", "/tmp/pwned-d"})
             QVERIFY2(!QFileInfo::exists(sb().hostPath(QLatin1String(f))), f);
 
-        // Deleting by a hostile id removes nothing and runs nothing.
+        // Deleting by a hostile id removes nothing, runs nothing and says so in atrm's words.
         JobOptions d;
         d.joblist = QStringList{jobs.at(0).id + QStringLiteral(";touch /tmp/pwned-e")};
-        QCOMPARE(run(OpEnum::DO_DELETEJOBS, d).ret, int(RET_OK));
+        const JobResult removal = run(OpEnum::DO_DELETEJOBS, d);
+        QCOMPARE(removal.ret, int(RET_SSHCMDERR));
+        QVERIFY2(removal.retmsg.startsWith(QLatin1String("The server did not remove every AT job: ")),
+                 qPrintable(removal.retmsg));
         QCOMPARE(queue().size(), 2);
         QVERIFY(!QFileInfo::exists(sb().hostPath(QStringLiteral("/tmp/pwned-e"))));
         clearQueue();
@@ -314,12 +334,152 @@ private slots:
         QCOMPARE(queue().size(), 0);
     }
 
+    // Every job is listed with its own command, found by its job id: a job with two
+    // vesk-admin lines, and one whose environment mentions vesk-admin, shift no other row.
+    void listingByJobId() {
+        clearQueue();
+        QVERIFY(sb().ssh(QStringLiteral("printf 'vesk-admin -d method host_delete a\\nvesk-admin -d method "
+                                        "host_delete b\\n' | at -q D -t 299912312359"))
+                    .ok());
+        QVERIFY(
+            sb().ssh(QStringLiteral("NOTE='vesk-admin -d method getDepotId'; export NOTE; echo "
+                                    "'vesk-admin -d method powerOnHost pc-009' | at -q D -t 299912312358"))
+                .ok());
+        QCOMPARE(run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, false, true)).ret, int(RET_OK));
+        const QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 4);
+        const JobResult r = run(OpEnum::DO_GETATJOBS);
+        QCOMPARE(r.ret, int(RET_OK));
+        QMap<QString, QStringList> byId;
+        for (const QStringList& row : std::get<TextRows>(r.data))
+            byId.insert(row.at(5), row.mid(0, 3));
+        QCOMPARE(byId.size(), 4);
+        const QString na = QStringLiteral("N/A");
+        QCOMPARE(
+            byId.value(jobs.at(0).id),
+            (QStringList{
+                na, na,
+                QStringLiteral("vesk-admin -d method host_delete a; vesk-admin -d method host_delete b")}));
+        QCOMPARE(byId.value(jobs.at(1).id),
+                 (QStringList{QStringLiteral("pc-009"), QString(), QStringLiteral("wol")}));
+        QCOMPARE(byId.value(jobs.at(2).id), (QStringList{kPc1, kOffice, QStringLiteral("update")}));
+        QCOMPARE(byId.value(jobs.at(3).id), (QStringList{kPc1, QString(), QStringLiteral("on_demand")}));
+
+        // Removing the foreign job by its listed id leaves the own ones.
+        JobOptions d;
+        d.joblist = QStringList{jobs.at(0).id};
+        QCOMPARE(run(OpEnum::DO_DELETEJOBS, d).ret, int(RET_OK));
+        QCOMPARE(queue().size(), 3);
+        QCOMPARE(queue().at(1).command, KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + kOffice +
+                                            QLatin1Char(' ') + kPc1 + QStringLiteral(" update"));
+        clearQueue();
+    }
+
+    // A client given twice (picked under two groups) is scheduled once; a name with a blank
+    // reaches vesk-admin whole and is listed whole.
+    void clientsOnceAndWhole() {
+        clearQueue();
+        const QString spaced = QStringLiteral("pc 004.example");
+        JobResult r =
+            run(OpEnum::DO_CREATEJOBS, createOptions({spaced, kPc1, kPc1}, {kOffice}, false, false));
+        QCOMPARE(r.ret, int(RET_OK));
+        const QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(0).command, KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + kOffice +
+                                         QStringLiteral(" 'pc 004.example' update"));
+        sb().clearCalls();
+        sb().shell(jobs.at(0).command, {}, true);
+        const QJsonArray calls = sb().calls(QStringLiteral("vesk-admin"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).toObject().value(QStringLiteral("args")).toArray().at(4).toString(), spaced);
+        r = run(OpEnum::DO_GETATJOBS);
+        TextRows rows = std::get<TextRows>(r.data);
+        std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+            return a.at(5).toInt() < b.at(5).toInt();
+        });
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).mid(0, 3), (QStringList{spaced, kOffice, QStringLiteral("update")}));
+        clearQueue();
+    }
+
+    // Denied at (listed in the server's at.deny): no job is made, the job fails with the
+    // server's words, and so does the listing.
+    void refusedByAt() {
+        clearQueue();
+        QVERIFY(sb().setAtDenied(true));
+        JobResult r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1, kPc2}, {kOffice}, false, false));
+        QVERIFY(sb().setAtDenied(false));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(toString(r.rettype), toString(MsgEnum::MS_ERR));
+        QVERIFY2(r.retmsg.startsWith(QLatin1String("The server refused 2 of 2 AT jobs:")),
+                 qPrintable(r.retmsg));
+        QVERIFY(r.retmsg.contains(QLatin1String("You do not have permission to use at.")));
+        QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
+        QVERIFY(r.retmsg.contains(QStringLiteral("- 2999-12-13 00:05 ") + KYT_METHOD_PRODUCTACTION +
+                                  QLatin1Char(' ') + kOffice + QLatin1Char(' ') + kPc2 +
+                                  QStringLiteral(" update: You do not have permission to use at.")));
+        QVERIFY(!r.retmsg.contains(QLatin1Char('@'))); // a line break in message boxes
+        QCOMPARE(queue().size(), 0);
+
+        QVERIFY(sb().setAtDenied(true));
+        r = run(OpEnum::DO_GETATJOBS);
+        JobOptions d;
+        d.joblist = QStringList{QStringLiteral("1")};
+        const JobResult removal = run(OpEnum::DO_DELETEJOBS, d);
+        QVERIFY(sb().setAtDenied(false));
+        QCOMPARE(removal.ret, int(RET_SSHCMDERR));
+        QCOMPARE(removal.retmsg,
+                 QStringLiteral(
+                     "The server did not remove every AT job: You do not have permission to use atrm."));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY2(r.retmsg.contains(QLatin1String("You do not have permission to use atq.")),
+                 qPrintable(r.retmsg));
+        QCOMPARE(std::get<TextRows>(r.data), TextRows());
+        QCOMPARE(run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, false, false)).ret, int(RET_OK));
+        QCOMPARE(queue().size(), 1);
+        clearQueue();
+    }
+
+    // The server in Europe/Berlin: an action at 03:05 on the day its clocks spring forward
+    // wakes the client 15 minutes earlier in real time, at 01:50; a moment the clock skips
+    // is refused in the server's words, and nothing is created.
+    void wakeUpOverTheSpringGap() {
+        clearQueue();
+        JobResult r =
+            run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, false,
+                                                     QStringLiteral("20270328"), QStringLiteral("0305")));
+        QCOMPARE(r.ret, int(RET_OK));
+        QVector<QueuedJob> jobs = queue();
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(0).command, KYT_METHOD_WOL + QLatin1Char(' ') + kPc1);
+        QCOMPARE(jobs.at(0).when, QStringLiteral("28 Mar 2027 01:50:00"));
+        QCOMPARE(jobs.at(1).when, QStringLiteral("28 Mar 2027 03:05:00"));
+        clearQueue();
+
+        r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, false,
+                                                     QStringLiteral("20270328"), QStringLiteral("0230")));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY2(r.retmsg.contains(QLatin1String("wake-up time for 2027-03-28 02:30")), qPrintable(r.retmsg));
+        QVERIFY(r.retmsg.contains(QLatin1String("invalid date")));
+        QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
+        QCOMPARE(queue().size(), 0);
+
+        r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, false, false,
+                                                     QStringLiteral("20270328"), QStringLiteral("0230")));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY2(r.retmsg.contains(QLatin1String("invalid date format: 202703280230")), qPrintable(r.retmsg));
+        QCOMPARE(queue().size(), 0);
+    }
+
     // The same round trip in the local shell, when the server is this machine.
     void localShell() {
         clearQueue();
+        // The local shell runs as root here: the sandbox user's script of the jobs before
+        // is another user's file, which is never written through.
+        QVERIFY(sb().shell(QStringLiteral("rm -f /tmp/atjob.lst")).ok());
         m_env.setMode(true);
         JobResult r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc2}, {kRuntime}, false, false));
-        QCOMPARE(r.ret, int(RET_OK));
+        QVERIFY2(r.ret == RET_OK, qPrintable(r.retmsg));
         r = run(OpEnum::DO_GETATJOBS);
         QCOMPARE(r.ret, int(RET_OK));
         const TextRows rows = std::get<TextRows>(r.data);

@@ -241,8 +241,10 @@ private slots:
 
     // ---- at jobs ----------------------------------------------------------------------
 
-    // Wall-clock arithmetic in any time zone: the test runs in CET with daylight saving
-    // time, where a local-time or UTC conversion would shift or move the moments.
+    // The lead time is real time in the server's time zone (here this machine's, CET with
+    // daylight saving time): the command runs in a local shell as it would on the server.
+    // Across the spring change the wake-up moves an hour further back; in the autumn the
+    // repeated hour counts twice.
     void leadTime_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("date");
@@ -259,8 +261,10 @@ private slots:
                                       << QStringLiteral("0005") << QStringLiteral("202612130005");
         QTest::newRow("fraction") << QStringLiteral("2.5") << QStringLiteral("20261213")
                                   << QStringLiteral("0005") << QStringLiteral("202612130005");
-        QTest::newRow("into the spring gap") << QStringLiteral("15") << QStringLiteral("20260329")
-                                             << QStringLiteral("0310") << QStringLiteral("202603290255");
+        QTest::newRow("over the spring gap") << QStringLiteral("15") << QStringLiteral("20260329")
+                                             << QStringLiteral("0310") << QStringLiteral("202603290155");
+        QTest::newRow("over the autumn change") << QStringLiteral("120") << QStringLiteral("20261025")
+                                                << QStringLiteral("0310") << QStringLiteral("202610250210");
         QTest::newRow("summer, midnight crossed") << QStringLiteral("20") << QStringLiteral("20260701")
                                                   << QStringLiteral("0010") << QStringLiteral("202606302350");
     }
@@ -269,36 +273,57 @@ private slots:
         QFETCH(QString, date);
         QFETCH(QString, time);
         QFETCH(QString, wake);
-        QCOMPARE(atjobs::wakeUpMoment(date, time, atjobs::leadMinutes(setting)),
+        const int lead = atjobs::leadMinutes(setting);
+        if (lead == 0) {
+            QCOMPARE(date + time, wake); // no lead time: nothing to work out
+            return;
+        }
+        const std::optional<QStringList> cmd = atjobs::wakeUpCommand(date, time, lead);
+        QVERIFY(cmd);
+        QProcess p;
+        p.start(cmd->first(), cmd->mid(1));
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(atjobs::wakeUpMoment(QString::fromUtf8(p.readAllStandardOutput())),
                  std::optional<QString>(wake));
+        // A moment the server's clock skips has no wake-up time.
+        const std::optional<QStringList> gap =
+            atjobs::wakeUpCommand(QStringLiteral("20260329"), QStringLiteral("0230"), 15);
+        p.start(gap->first(), gap->mid(1));
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(atjobs::wakeUpMoment(QString::fromUtf8(p.readAllStandardOutput())), std::nullopt);
+        QVERIFY(!atjobs::wakeUpCommand(QStringLiteral("20260230"), QStringLiteral("0100"), 15));
     }
 
-    // Two clients, two products, wake-up and on-demand: twelve lines, wake-up, action,
-    // on-demand for every pair.
+    // Two clients (one given twice), two products, wake-up and on-demand: twelve lines,
+    // wake-up, action, on-demand for every pair, each reporting at's exit status.
     void createScript() {
         atjobs::CreateRequest r;
-        r.clients = QStringList{QStringLiteral("c1"), QStringLiteral("c2")};
+        r.clients = QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c1")};
         r.products = QStringList{QStringLiteral("p1"), QStringLiteral("p2")};
         r.action = QStringLiteral("update");
         r.date = QStringLiteral("29991213");
         r.time = QStringLiteral("0005");
         r.wol = true;
         r.onDemand = true;
-        r.leadMinutes = 15;
+        r.wake = QStringLiteral("299912122350");
+        const QString status = QStringLiteral("; echo \"kyt-at-exit $?\" >&2");
         QStringList expected;
         for (const QString& c : {QStringLiteral("c1"), QStringLiteral("c2")}) {
             for (const QString& p : {QStringLiteral("p1"), QStringLiteral("p2")}) {
                 expected << QStringLiteral(
                                 "echo 'vesk-admin -d method powerOnHost %1' | at -q D -t 299912122350")
-                                .arg(c)
+                                    .arg(c) +
+                                status
                          << QStringLiteral(
                                 "echo 'vesk-admin -d method setProductActionRequestWithDependencies %1 %2 "
                                 "update' | at -q D -t 299912130005")
-                                .arg(p, c)
+                                    .arg(p, c) +
+                                status
                          << QStringLiteral(
                                 "echo 'vesk-admin -d method hostControl_fireEvent '\\''on_demand'\\'' %1' | "
                                 "at -q D -t 299912130005")
-                                .arg(c);
+                                    .arg(c) +
+                                status;
             }
         }
         QCOMPARE(atjobs::createScript(r),
@@ -311,7 +336,7 @@ private slots:
         QCOMPARE(atjobs::createScript(r), std::optional<QString>(QStringLiteral(
                                               "echo 'vesk-admin -d method "
                                               "setProductActionRequestWithDependencies p1 c1 update' | at -q "
-                                              "D -t 299912130005\n")));
+                                              "D -t 299912130005; echo \"kyt-at-exit $?\" >&2\n")));
         r.products.clear();
         QCOMPARE(atjobs::createScript(r), std::optional<QString>(QString()));
     }
@@ -357,38 +382,78 @@ private slots:
                  QStringLiteral("atrm 12\natrm '3;id'\n"));
     }
 
+    // Every command is paired with its job by job id, whatever order the details come in;
+    // a job with two commands or none shows that ("N/A") and shifts no other row; a quoted
+    // client with a blank is one field.
     void listing() {
         const QString queue = QStringLiteral("7\tSat Dec 12 23:50:00 2999 D vesksim\n"
                                              "8\tSun Dec 13 00:05:00 2999 D vesksim\n"
                                              "9\tSun Dec 13 00:05:00 2999 = vesksim\n"
-                                             "10\tTue Dec 31 23:59:00 2999 D vesksim\n");
+                                             "10\tTue Dec 31 23:59:00 2999 D vesksim\n"
+                                             "11\tTue Dec 31 23:59:00 2999 D vesksim\n"
+                                             "12\tTue Dec 31 23:59:00 2999 D vesksim\n");
+        const QString m = QStringLiteral("kyt-at-job-x1");
         const QString detail =
-            QStringLiteral("vesk-admin -d method powerOnHost c1\n"
-                           "vesk-admin -d method setProductActionRequestWithDependencies p1 c1 setup\n"
-                           "vesk-admin -d method hostControl_fireEvent 'on_demand' c1\n"
-                           "vesk-admin -d method host_delete depot1 now\n");
+            m + QStringLiteral(" 7\nvesk-admin -d method powerOnHost 'pc 004.example'\n\n") + m +
+            QStringLiteral(" 9\nvesk-admin -d method hostControl_fireEvent 'on_demand' c1\n") + m +
+            QStringLiteral(" 8\nvesk-admin -d method setProductActionRequestWithDependencies p1 c1 setup\n") +
+            m + QStringLiteral(" 10\nvesk-admin -d method host_delete depot1 now\necho done\n") + m +
+            QStringLiteral(" 12\nvesk-admin -d method host_delete 'open\n");
         const std::optional<TextRows> jobs = atjobs::parseQueue(queue);
         QVERIFY(jobs);
-        const std::optional<TextRows> rows = atjobs::jobRows(*jobs, detail);
-        QVERIFY(rows);
+        const QString na = QStringLiteral("N/A");
+        const QStringList end{QStringLiteral("31 Dec 2999"), QStringLiteral("23:59:00")};
+        const QString user = QStringLiteral("vesksim");
         const TextRows expected{
-            {QStringLiteral("c1"), QString(), QStringLiteral("wol"), QStringLiteral("12 Dec 2999"),
-             QStringLiteral("23:50:00"), QStringLiteral("7"), QStringLiteral("vesksim")},
+            {QStringLiteral("pc 004.example"), QString(), QStringLiteral("wol"),
+             QStringLiteral("12 Dec 2999"), QStringLiteral("23:50:00"), QStringLiteral("7"), user},
             {QStringLiteral("c1"), QStringLiteral("p1"), QStringLiteral("setup"),
-             QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("8"),
-             QStringLiteral("vesksim")},
+             QStringLiteral("13 Dec 2999"), QStringLiteral("00:05:00"), QStringLiteral("8"), user},
             {QStringLiteral("c1"), QString(), QStringLiteral("on_demand"), QStringLiteral("13 Dec 2999"),
-             QStringLiteral("00:05:00"), QStringLiteral("9"), QStringLiteral("vesksim")},
-            {QStringLiteral("N/A"), QStringLiteral("N/A"),
-             QStringLiteral("vesk-admin -d method host_delete depot1 now"), QStringLiteral("31 Dec 2999"),
-             QStringLiteral("23:59:00"), QStringLiteral("10"), QStringLiteral("vesksim")}};
-        QCOMPARE(*rows, expected);
+             QStringLiteral("00:05:00"), QStringLiteral("9"), user},
+            QStringList{na, na, QStringLiteral("vesk-admin -d method host_delete depot1 now; echo done")} +
+                end + QStringList{QStringLiteral("10"), user},
+            QStringList{na, na, na} + end + QStringList{QStringLiteral("11"), user},
+            QStringList{na, na, QStringLiteral("vesk-admin -d method host_delete 'open")} + end +
+                QStringList{QStringLiteral("12"), user}};
+        QCOMPARE(atjobs::jobRows(*jobs, detail, m), expected);
+        // Another listing's marker names no job.
+        for (const QStringList& row : atjobs::jobRows(*jobs, detail, QStringLiteral("kyt-at-job-y2")))
+            QCOMPARE(row.mid(0, 3), (QStringList{na, na, na}));
+        const QStringList cmd = atjobs::detailCommand({QStringLiteral("7"), QStringLiteral("8")}, m);
+        QCOMPARE(cmd.mid(3),
+                 (QStringList{QStringLiteral("sh"), m, QStringLiteral("7"), QStringLiteral("8")}));
 
-        // Anything that does not fit gives nothing.
-        QVERIFY(!atjobs::jobRows(*jobs, detail.section(QLatin1Char('\n'), 0, 2)));
         QVERIFY(!atjobs::parseQueue(QStringLiteral("7\tSat Dec 12 23:50:00 2999 D\n")));
         QVERIFY(!atjobs::parseQueue(QStringLiteral("x\tSat Dec 12 23:50:00 2999 D vesksim\n")));
         QCOMPARE(atjobs::parseQueue(QString()), std::optional<TextRows>(TextRows()));
+    }
+
+    // Which script lines made a job: at's "job N" and a zero status; anything else is a
+    // refusal in at's words; lines the script never reported on are refused too.
+    void createOutput() {
+        atjobs::CreateRequest r;
+        r.clients = QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"),
+                                QStringLiteral("c4")};
+        r.products = QStringList{QStringLiteral("p1")};
+        QVector<atjobs::CreatedLine> lines = atjobs::scriptJobs(r);
+        QCOMPARE(lines.size(), 4);
+        atjobs::readCreateOutput(lines, QStringLiteral("warning: commands will be executed using /bin/sh\n"
+                                                       "job 41 at Mon Dec 30 23:59:00 2999\n"
+                                                       "kyt-at-exit 0\n"
+                                                       "You do not have permission to use at.\n"
+                                                       "kyt-at-exit 1\n"
+                                                       "invalid date format: 202703280250\n"
+                                                       "kyt-at-exit 1\n"));
+        QCOMPARE(lines.at(0).jobId, QStringLiteral("41"));
+        QVERIFY(lines.at(0).created());
+        QCOMPARE(lines.at(1).refusal, QStringLiteral("You do not have permission to use at."));
+        QCOMPARE(lines.at(2).refusal, QStringLiteral("invalid date format: 202703280250"));
+        QVERIFY(!lines.at(3).created());
+        QVERIFY(!lines.at(3).refusal.isEmpty());
+        QCOMPARE(lines.at(1).jobText,
+                 QStringLiteral("vesk-admin -d method setProductActionRequestWithDependencies p1 c2 setup"));
+        QCOMPARE(lines.at(1).moment, QStringLiteral("299912302359"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include "../../gui/scheduler.h"
+#include "clock.h"
 #include "confighandler.h"
 
 #include <QCoreApplication>
@@ -248,21 +249,35 @@ void SchedulerComponent::update_model_data_products(bool force) {
     host()->update_table_model(model_products, productRows());
 }
 
-void SchedulerComponent::create_jobs(const QStringList& clients, const QStringList& products,
+bool SchedulerComponent::create_jobs(const QStringList& clients, const QStringList& products,
                                      const QString& dateVal, const QString& timeVal, const QString& ataction,
                                      bool on_demand, bool wol) {
     if (clients.isEmpty()) {
         msgbox(ctrTr("No vesk client selected."), MsgEnum::MS_WARN, m_jobcreator);
-        return;
+        return true;
     }
     if (products.isEmpty()) {
         msgbox(ctrTr("No vesk product selected."), MsgEnum::MS_WARN, m_jobcreator);
-        return;
+        return true;
     }
-    if (!msgbox(ctrTr("Create AT jobs now?"), MsgEnum::MS_QUEST_YESNO, m_jobcreator).yes)
-        return;
-    parentController()->do_createjobs(clients, products, ataction, dateVal, timeVal, on_demand, wol,
-                                      m_atServer);
+    const QDateTime moment(QDate::fromString(dateVal, QStringLiteral("yyyyMMdd")),
+                           QTime::fromString(timeVal, QStringLiteral("hhmm")));
+    if (moment.isValid() && moment.addSecs(60) <= Clock::now()) {
+        // at runs a job whose moment has passed at once.
+        logger().debug(QStringLiteral("The moment of the jobs lies in the past: ") + dateVal + timeVal);
+        if (!msgbox(ctrTr("The chosen moment %1 lies in the past: the server would run these jobs at "
+                          "once. Create the AT jobs anyway?")
+                        .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                    MsgEnum::MS_QUEST_YESNO, m_jobcreator)
+                 .yes)
+            return false;
+    } else if (!msgbox(ctrTr("Create AT jobs now?"), MsgEnum::MS_QUEST_YESNO, m_jobcreator).yes) {
+        return true;
+    }
+    QStringList once = clients;
+    once.removeDuplicates();
+    parentController()->do_createjobs(once, products, ataction, dateVal, timeVal, on_demand, wol, m_atServer);
+    return true;
 }
 
 } // namespace kyt

@@ -54,7 +54,9 @@ public:
     // ---- job creator ----
     void update_model_data_clients(bool force = false);
     void update_model_data_products(bool force = false);
-    void create_jobs(const QStringList& clients, const QStringList& products, const QString& dateVal,
+    // Each client once, whatever groups it was picked under. A moment in the past is asked
+    // about first; false when the user declines it (the creator stays open to correct it).
+    bool create_jobs(const QStringList& clients, const QStringList& products, const QString& dateVal,
                      const QString& timeVal, const QString& ataction, bool on_demand, bool wol);
 
     // Clients whose id is the objectId of no link (all of them when there are no links).

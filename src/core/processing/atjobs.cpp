@@ -1,5 +1,6 @@
 #include "atjobs.h"
 
+#include "clock.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "jobtable.h"
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kyt {
@@ -22,6 +24,10 @@ QString tr_(const char* text) {
 }
 
 const QString kMomentFormat = QStringLiteral("yyyyMMddhhmm");
+// Written by every line of the create script after at's own words.
+const QString kExitMarker = QStringLiteral("kyt-at-exit");
+// How many created or refused jobs a message names; the log names them all.
+constexpr int kNamedInMessage = 10;
 
 QStringList words(const QString& line) {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
@@ -39,9 +45,8 @@ QStringList outputLines(const QString& text) {
     return lines;
 }
 
-// A date yyyyMMdd and time hhmm as one moment; wall-clock arithmetic, free of daylight
-// saving gaps.
-std::optional<QDateTime> moment(const QString& date, const QString& time) {
+// A date yyyyMMdd and time hhmm that exist on the calendar.
+std::optional<std::pair<QDate, QTime>> moment(const QString& date, const QString& time) {
     static const QRegularExpression dateForm(QStringLiteral("^[0-9]{8}$"));
     static const QRegularExpression timeForm(QStringLiteral("^[0-9]{4}$"));
     if (!dateForm.match(date).hasMatch() || !timeForm.match(time).hasMatch())
@@ -50,17 +55,64 @@ std::optional<QDateTime> moment(const QString& date, const QString& time) {
     const QTime t = QTime::fromString(time, QStringLiteral("hhmm"));
     if (!d.isValid() || !t.isValid())
         return std::nullopt;
-    return QDateTime(d, t, Qt::UTC);
+    return std::make_pair(d, t);
+}
+
+// The words of a line as the shell reads them (quotes and backslashes); nothing for a line
+// the shell would not accept as it stands (an open quote).
+std::optional<QStringList> shellWords(const QString& line) {
+    QStringList out;
+    QString word;
+    bool inWord = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\'')) {
+            const int close = line.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0)
+                return std::nullopt;
+            word += line.mid(i + 1, close - i - 1);
+            inWord = true;
+            i = close;
+        } else if (c == QLatin1Char('"')) {
+            int j = i + 1;
+            for (; j < line.size() && line.at(j) != QLatin1Char('"'); ++j) {
+                if (line.at(j) == QLatin1Char('\\') && j + 1 < line.size() &&
+                    QStringLiteral("\"\\$`").contains(line.at(j + 1)))
+                    ++j;
+                word += line.at(j);
+            }
+            if (j >= line.size())
+                return std::nullopt;
+            inWord = true;
+            i = j;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < line.size())
+                word += line.at(++i);
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord)
+                out << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        out << word;
+    return out;
 }
 
 QString scriptLine(const QString& jobText, const QString& when) {
     return QStringLiteral("echo ") + shell_quote(jobText) + QStringLiteral(" | ") + KYT_AT_CREATE +
-           QLatin1Char(' ') + when + QLatin1Char('\n');
+           QLatin1Char(' ') + when + QStringLiteral("; echo \"") + kExitMarker +
+           QStringLiteral(" $?\" >&2\n");
 }
 
 // Copies the script and runs it. Nothing runs unless this job's own script reached the
 // server: a file of an earlier job is never started.
-JobData runScript(VeskProcessing& p, const QString& script, OpEnum action) {
+std::optional<QString> runScript(VeskProcessing& p, const QString& script, OpEnum action) {
     QBuffer buffer;
     buffer.setData(script.toUtf8());
     buffer.open(QIODevice::ReadOnly);
@@ -68,10 +120,63 @@ JobData runScript(VeskProcessing& p, const QString& script, OpEnum action) {
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
                      tr_("The job script could not be written to the server. See Log for details."));
-        return AbsentOutput{};
+        return std::nullopt;
     }
-    return outputData(
-        p._processAction(QStringList{QStringLiteral("sh"), kJobScript}, action, RET_SSHCMDERR, false));
+    return p._processAction(QStringList{QStringLiteral("sh"), kJobScript}, action, RET_SSHCMDERR, false);
+}
+
+// What the server said on standard error (or standard output), on one line.
+QString serverWords(const VeskProcessing& p) {
+    QString text = p.last_errors().trimmed();
+    if (text.isEmpty())
+        text = p.last_output().trimmed();
+    return p._obscurepass(outputLines(text).join(QStringLiteral(" / ")));
+}
+
+// yyyyMMddhhmm as "yyyy-MM-dd hh:mm"
+QString momentText(const QString& m) {
+    return m.left(4) + QLatin1Char('-') + m.mid(4, 2) + QLatin1Char('-') + m.mid(6, 2) + QLatin1Char(' ') +
+           m.mid(8, 2) + QLatin1Char(':') + m.mid(10, 2);
+}
+
+// "yyyy-MM-dd hh:mm <job text>" (no "@": message boxes read it as a line break)
+QString describe(const CreatedLine& line) {
+    return momentText(line.moment) + QLatin1Char(' ') + line.jobText;
+}
+
+// Every refused line fails the job with the server's words; the jobs that were made are
+// named, so that the user knows what is scheduled.
+void reportCreated(VeskProcessing& p, const QVector<CreatedLine>& lines) {
+    QVector<CreatedLine> created;
+    QVector<CreatedLine> refused;
+    for (const CreatedLine& line : lines)
+        (line.created() ? created : refused) << line;
+    for (const CreatedLine& line : created)
+        VeskProcessing::logger().sshinfo(QStringLiteral("AT job ") + line.jobId +
+                                         QStringLiteral(" created: ") + describe(line));
+    for (const CreatedLine& line : refused)
+        VeskProcessing::logger().error(QStringLiteral("AT job refused: ") + describe(line) +
+                                       QStringLiteral(": ") + line.refusal);
+    if (refused.isEmpty())
+        return;
+    QStringList text;
+    text << tr_("The server refused %1 of %2 AT jobs:").arg(refused.size()).arg(lines.size());
+    for (int i = 0; i < refused.size() && i < kNamedInMessage; ++i)
+        text << QStringLiteral("- ") + describe(refused.at(i)) + QStringLiteral(": ") + refused.at(i).refusal;
+    if (refused.size() > kNamedInMessage)
+        text << tr_("... and %1 more (see Log).").arg(refused.size() - kNamedInMessage);
+    if (created.isEmpty()) {
+        text << tr_("No AT job was created.");
+    } else {
+        text << tr_("These %1 AT jobs were created and stay scheduled:").arg(created.size());
+        for (int i = 0; i < created.size() && i < kNamedInMessage; ++i)
+            text << QStringLiteral("- ") + tr_("job %1").arg(created.at(i).jobId) + QStringLiteral(": ") +
+                        describe(created.at(i));
+        if (created.size() > kNamedInMessage)
+            text << tr_("... and %1 more (see Log).").arg(created.size() - kNamedInMessage);
+    }
+    VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+    p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, text.join(QLatin1Char('\n')));
 }
 
 JobData createJobs(VeskProcessing& p, const JobOptions& o) {
@@ -86,22 +191,51 @@ JobData createJobs(VeskProcessing& p, const JobOptions& o) {
     request.time = o.timeVal.value_or(request.time);
     request.onDemand = o.on_demand.value_or(false);
     request.wol = o.wol.value_or(false);
-    if (request.wol) {
-        const ConfigHandler* cfg = ConfigHandler::cfg();
-        request.leadMinutes = leadMinutes(cfg ? cfg->wol_lead_time() : QString());
-    }
-    const std::optional<QString> script = createScript(request);
-    if (!script) {
+    const auto invalid = [&p, &request] {
         VeskProcessing::logger().error(QStringLiteral("No valid moment for the jobs (yyyyMMdd hhmm): ") +
                                        request.date + QLatin1Char(' ') + request.time);
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
                      tr_("Invalid date or time for the jobs. See Log for details."));
         return EmptyList{};
-    }
-    if (script->isEmpty())
+    };
+    if (!moment(request.date, request.time))
+        return invalid();
+    if (request.products.isEmpty())
         return EmptyList{};
-    return runScript(p, *script, OpEnum::DO_CREATEJOBS);
+    const ConfigHandler* cfg = ConfigHandler::cfg();
+    const int lead = request.wol ? leadMinutes(cfg ? cfg->wol_lead_time() : QString()) : 0;
+    if (lead != 0) {
+        // The lead time is real time in the server's time zone: only the server knows when
+        // its clocks change.
+        const std::optional<QString> out = p._processAction(*wakeUpCommand(request.date, request.time, lead),
+                                                            OpEnum::DO_CREATEJOBS, RET_SSHCMDERR, false);
+        if (!out)
+            return AbsentOutput{};
+        const std::optional<QString> wake = wakeUpMoment(*out);
+        if (!wake) {
+            const QString words = serverWords(p);
+            VeskProcessing::logger().error(QStringLiteral("The wake-up moment could not be worked out: ") +
+                                           words);
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                         tr_("The server could not work out the wake-up time for %1 (is it a time "
+                             "of that day in the server's time zone?): %2\nNo AT job was created.")
+                             .arg(momentText(request.date + request.time), words));
+            return AbsentOutput{};
+        }
+        request.wake = *wake;
+    }
+    const std::optional<QString> script = createScript(request);
+    if (!script)
+        return invalid();
+    QVector<CreatedLine> lines = scriptJobs(request);
+    const std::optional<QString> out = runScript(p, *script, OpEnum::DO_CREATEJOBS);
+    if (!out)
+        return AbsentOutput{};
+    readCreateOutput(lines, p.last_errors());
+    reportCreated(p, lines);
+    return outputData(out);
 }
 
 JobData listJobs(VeskProcessing& p, const JobOptions&) {
@@ -110,6 +244,14 @@ JobData listJobs(VeskProcessing& p, const JobOptions&) {
         p._processAction(KYT_AT_QUEUE, OpEnum::DO_GETATJOBS, RET_SSHCMDERR, false);
     if (!queueOut)
         return TextRows();
+    if (p.last_exit_status() != 0 && p.ret() == RET_OK) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("The job queue could not be read: ") + words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     tr_("The server refused to list the AT jobs: %1").arg(words));
+        return TextRows();
+    }
     const std::optional<TextRows> queue = parseQueue(*queueOut);
     if (!queue) {
         VeskProcessing::logger().warning(QStringLiteral("The job queue could not be read; no jobs listed."));
@@ -117,15 +259,15 @@ JobData listJobs(VeskProcessing& p, const JobOptions&) {
     }
     if (queue->isEmpty())
         return TextRows();
-    const std::optional<QString> detail = p._processAction(VeskProcessing::shellCommand(KYT_AT_JOB_DETAIL),
-                                                           OpEnum::DO_GETATJOBS, RET_SSHCMDERR, false);
+    QStringList ids;
+    for (const QStringList& job : *queue)
+        ids << job.at(2);
+    const QString marker = QStringLiteral("kyt-at-job-") + Clock::randomChars(12);
+    const std::optional<QString> detail =
+        p._processAction(detailCommand(ids, marker), OpEnum::DO_GETATJOBS, RET_SSHCMDERR, false);
     if (!detail)
         return TextRows();
-    if (std::optional<TextRows> rows = jobRows(*queue, *detail))
-        return *rows;
-    VeskProcessing::logger().warning(
-        QStringLiteral("The jobs of the queue could not be read; no jobs listed."));
-    return TextRows();
+    return jobRows(*queue, *detail, marker);
 }
 
 JobData deleteJobs(VeskProcessing& p, const JobOptions& o) {
@@ -133,7 +275,16 @@ JobData deleteJobs(VeskProcessing& p, const JobOptions& o) {
     const QStringList ids = o.joblist.value_or(QStringList());
     if (ids.isEmpty())
         return EmptyList{};
-    return runScript(p, deleteScript(ids), OpEnum::DO_DELETEJOBS);
+    const std::optional<QString> out = runScript(p, deleteScript(ids), OpEnum::DO_DELETEJOBS);
+    // atrm is silent when it removes a job: anything it says is a job it did not remove.
+    if (out && p.ret() == RET_OK && !p.last_errors().trimmed().isEmpty()) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("AT jobs not removed: ") + words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     tr_("The server did not remove every AT job: %1").arg(words));
+    }
+    return outputData(out);
 }
 
 JobData deleteAllJobs(VeskProcessing& p, const JobOptions&) {
@@ -150,32 +301,99 @@ int leadMinutes(const QString& setting) {
     return ok ? minutes : 0;
 }
 
-std::optional<QString> wakeUpMoment(const QString& date, const QString& time, int leadMinutes) {
-    const std::optional<QDateTime> at = moment(date, time);
+std::optional<QStringList> wakeUpCommand(const QString& date, const QString& time, int leadMinutes) {
+    const auto at = moment(date, time);
     if (!at)
         return std::nullopt;
-    return at->addSecs(-60LL * leadMinutes).toString(kMomentFormat);
+    return QStringList{QStringLiteral("sh"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("t=$(date -d \"$1\" +%s) && date -d \"@$((t - $2))\" +%Y%m%d%H%M"),
+                       QStringLiteral("sh"),
+                       at->first.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                           at->second.toString(QStringLiteral("hh:mm")),
+                       QString::number(60LL * leadMinutes)};
+}
+
+std::optional<QString> wakeUpMoment(const QString& output) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{12}$"));
+    const QString text = output.trimmed();
+    if (!form.match(text).hasMatch() || !moment(text.left(8), text.mid(8)))
+        return std::nullopt;
+    return text;
+}
+
+QVector<CreatedLine> scriptJobs(const CreateRequest& request) {
+    QVector<CreatedLine> lines;
+    if (!moment(request.date, request.time))
+        return lines;
+    const QString when = request.date + request.time;
+    const QString wake = request.wake.isEmpty() ? when : request.wake;
+    QStringList clients = request.clients;
+    clients.removeDuplicates(); // picked under several groups, scheduled once
+    for (const QString& client : clients) {
+        const QString c = shell_quote(client);
+        for (const QString& product : request.products) {
+            if (request.wol)
+                lines.append({KYT_METHOD_WOL + QLatin1Char(' ') + c, wake, {}, {}});
+            lines.append({KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + shell_quote(product) +
+                              QLatin1Char(' ') + c + QLatin1Char(' ') + shell_quote(request.action),
+                          when,
+                          {},
+                          {}});
+            if (request.onDemand)
+                lines.append({KYT_METHOD_ONDEMAND + QLatin1Char(' ') + c, when, {}, {}});
+        }
+    }
+    return lines;
 }
 
 std::optional<QString> createScript(const CreateRequest& request) {
     if (!moment(request.date, request.time))
         return std::nullopt;
-    const QString when = request.date + request.time;
-    const QString wake = *wakeUpMoment(request.date, request.time, request.wol ? request.leadMinutes : 0);
+    if (!request.wake.isEmpty() && !wakeUpMoment(request.wake))
+        return std::nullopt;
     QString script;
-    for (const QString& client : request.clients) {
-        const QString c = shell_quote(client);
-        for (const QString& product : request.products) {
-            if (request.wol)
-                script += scriptLine(KYT_METHOD_WOL + QLatin1Char(' ') + c, wake);
-            script += scriptLine(KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + shell_quote(product) +
-                                     QLatin1Char(' ') + c + QLatin1Char(' ') + shell_quote(request.action),
-                                 when);
-            if (request.onDemand)
-                script += scriptLine(KYT_METHOD_ONDEMAND + QLatin1Char(' ') + c, when);
-        }
-    }
+    for (const CreatedLine& line : scriptJobs(request))
+        script += scriptLine(line.jobText, line.moment);
     return script;
+}
+
+void readCreateOutput(QVector<CreatedLine>& lines, const QString& errorOutput) {
+    static const QRegularExpression status(QStringLiteral("^") + kExitMarker + QStringLiteral(" ([0-9]+)$"));
+    static const QRegularExpression job(QStringLiteral("^job ([0-9]+) at "));
+    static const QString shellWarning = QStringLiteral("warning: commands will be executed using /bin/sh");
+    int n = 0;
+    QString id;
+    QStringList said;
+    for (const QString& raw : outputLines(errorOutput)) {
+        const QString line = raw.trimmed();
+        const QRegularExpressionMatch end = status.match(line);
+        if (end.hasMatch()) {
+            if (n < lines.size()) {
+                CreatedLine& l = lines[n];
+                if (end.captured(1) == QLatin1String("0") && !id.isEmpty()) {
+                    l.jobId = id;
+                } else {
+                    l.refusal = said.isEmpty() ? QStringLiteral("exit status ") + end.captured(1)
+                                               : said.join(QStringLiteral(" / "));
+                }
+            }
+            ++n;
+            id.clear();
+            said.clear();
+            continue;
+        }
+        const QRegularExpressionMatch made = job.match(line);
+        if (made.hasMatch())
+            id = made.captured(1);
+        else if (!line.isEmpty() && line != shellWarning)
+            said << line;
+    }
+    // Lines the script did not get to (it was ended) made no job that anybody saw.
+    for (int i = n; i < lines.size(); ++i) {
+        lines[i].refusal = said.isEmpty() ? tr_("no answer from at") : said.join(QStringLiteral(" / "));
+        said.clear();
+    }
 }
 
 QString deleteScript(const QStringList& ids) {
@@ -204,32 +422,58 @@ std::optional<TextRows> parseQueue(const QString& queueOutput) {
     return jobs;
 }
 
+QStringList detailCommand(const QStringList& ids, const QString& marker) {
+    return QStringList{QStringLiteral("sh"), QStringLiteral("-c"), KYT_AT_JOB_DETAIL, QStringLiteral("sh"),
+                       marker} +
+           ids;
+}
+
 QStringList detailFields(const QString& line) {
+    const QString na = QStringLiteral("N/A");
+    if (!line.contains(KYT_METHOD_ONDEMAND) && !line.contains(KYT_METHOD_PRODUCTACTION) &&
+        !line.contains(KYT_METHOD_WOL))
+        return {na, na, words(line).join(QLatin1Char(' '))}; // no workbench call
     QString text = line;
     text.replace(KYT_METHOD_ONDEMAND, QStringLiteral("on_demand"));
     text.replace(KYT_METHOD_PRODUCTACTION, QString());
     text.replace(KYT_METHOD_WOL, QStringLiteral("wol"));
-    const QStringList w = words(text);
+    const std::optional<QStringList> quoted = shellWords(text);
+    if (!quoted)
+        return {na, na, words(line).join(QLatin1Char(' '))};
+    const QStringList& w = *quoted;
     if (w.size() == 2)
         return {w.at(1), QString(), w.at(0)};
     if (w.size() == 3)
         return {w.at(1), w.at(0), w.at(2)};
-    const QString na = QStringLiteral("N/A");
-    return {na, na, w.join(QLatin1Char(' '))};
+    return {na, na, words(text).join(QLatin1Char(' '))};
 }
 
-std::optional<TextRows> jobRows(const TextRows& queue, const QString& detailOutput) {
-    QStringList details;
+TextRows jobRows(const TextRows& queue, const QString& detailOutput, const QString& marker) {
+    QHash<QString, QStringList> commands;
+    const QString prefix = marker + QLatin1Char(' ');
+    QString current;
     for (const QString& line : outputLines(detailOutput)) {
-        if (!line.trimmed().isEmpty())
-            details << line;
+        if (line.startsWith(prefix)) {
+            current = line.mid(prefix.size()).trimmed();
+            continue;
+        }
+        if (!current.isEmpty() && !line.trimmed().isEmpty())
+            commands[current] << line.trimmed();
     }
-    if (details.size() < queue.size())
-        return std::nullopt;
+    const QString na = QStringLiteral("N/A");
     TextRows rows;
     rows.reserve(queue.size());
-    for (int i = 0; i < queue.size(); ++i)
-        rows.append(detailFields(details.at(i)) + queue.at(i));
+    for (const QStringList& job : queue) {
+        const QStringList command = commands.value(job.at(2));
+        QStringList fields;
+        if (command.size() == 1)
+            fields = detailFields(command.first());
+        else if (command.isEmpty())
+            fields = QStringList{na, na, na};
+        else
+            fields = QStringList{na, na, command.join(QStringLiteral("; "))};
+        rows.append(fields + job);
+    }
     return rows;
 }
 
