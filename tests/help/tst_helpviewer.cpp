@@ -489,6 +489,8 @@ void TestHelpViewer::installedCollectionIsNeverWritten() {
     QVERIFY(!QFileInfo::exists(goneCache));
     // The one of the viewer of this test case (whose collection is still there) stays.
     QVERIFY(QFileInfo::exists(m_help->dialog()->helpEngine()->collectionFile()));
+}
+
 // F1 and the manual entry open the German start page when German is the language; pages the
 // manual has only in English (the release notes) stay English.
 void TestHelpViewer::startPageInTheProgramsLanguage() {
