@@ -62,5 +62,5 @@ export HOME="$WORK" DISPLAY=":$DISPLAY_NUM" XDG_RUNTIME_DIR="$WORK/xdg" KYT_EXIT
 python3 "$(dirname "$0")/bench-ratio.py" "${RUNS:-9}" 2 \
   "bare Qt window=$BARE" \
   "workbench, start dialog=$BIN" \
-  "workbench --path=smallpak=$BIN --path=smallpak" \
-  "workbench --path=bigpak=$BIN --path=bigpak"
+  "workbench, small package=$BIN --path=smallpak" \
+  "workbench, 2000+2000 rows=$BIN --path=bigpak"

@@ -2,7 +2,7 @@
 """Runs commands side by side and prints the medians of wall time, CPU time (user + system) and
 peak RSS of each, with their ratios against the first command (the baseline).
 
-    bench-ratio.py RUNS WARMUP NAME=COMMAND [NAME=COMMAND ...]
+    bench-ratio.py RUNS WARMUP NAME=COMMAND [NAME=COMMAND ...]    (NAME holds no "=")
 
 The commands run in turn within each round (baseline, then the others), so that the drift of a
 shared machine hits all of them alike. A command runs without a shell (split on blanks); its
