@@ -220,16 +220,16 @@ void MainWindowController::setBoxAnswerer(BoxAnswerer answerer) {
 
 void MainWindowController::enableComponentActions() {
     MainWindow* w = m_window;
-    w->actionSettings->setEnabled(static_cast<bool>(settingsCtr));
-    w->btnShowScrStruct->setEnabled(static_cast<bool>(treedlg));
+    w->actionSettings->setEnabled(settingsCtr.available());
+    w->btnShowScrStruct->setEnabled(treedlg.available());
     // The changelog editor is created when opened; its class is built in on its own.
     w->btnChangelogEdit->setEnabled(m_changelogEditorAvailable);
-    w->actionUninstall->setEnabled(static_cast<bool>(quickuninstall));
-    w->actionScheduler->setEnabled(static_cast<bool>(scheduler));
-    w->actionDeploy->setEnabled(static_cast<bool>(deployagent));
-    w->actionDepotManager->setEnabled(static_cast<bool>(depotmanager));
-    w->actionBundleCreation->setEnabled(static_cast<bool>(bundle));
-    w->actionLockedProducts->setEnabled(static_cast<bool>(lockedproducts));
+    w->actionUninstall->setEnabled(quickuninstall.available());
+    w->actionScheduler->setEnabled(scheduler.available());
+    w->actionDeploy->setEnabled(deployagent.available());
+    w->actionDepotManager->setEnabled(depotmanager.available());
+    w->actionBundleCreation->setEnabled(bundle.available());
+    w->actionLockedProducts->setEnabled(lockedproducts.available());
     w->actionSearchForUpdates->setEnabled(!m_args.noupdate);
     // The start dialog's buttons trigger these actions: disable the buttons of missing tools too.
     for (const auto& [buttonName, actionName] : StartupDialog::buttonActions()) {
@@ -478,7 +478,7 @@ bool MainWindowController::project_close(bool showStartup) {
             return false;
         }
     }
-    if (treedlg.created())
+    if (treedlg)
         treedlg->close();
     // The editor's edits go with the project (the question above covered them).
     if (chLogEditor && chLogEditor->ui()) {
@@ -765,7 +765,7 @@ void MainWindowController::get_package_logos() {
 }
 
 void MainWindowController::showSettings() {
-    if (!settingsCtr)
+    if (!settingsCtr.available())
         return;
     const bool startupShown = !_active_project && m_startup;
     if (startupShown)
@@ -776,32 +776,32 @@ void MainWindowController::showSettings() {
 }
 
 void MainWindowController::quickuninstall_dialog() {
-    if (quickuninstall)
+    if (quickuninstall.available())
         quickuninstall->dialog()->show_();
 }
 
 void MainWindowController::lockedproducts_dialog() {
-    if (lockedproducts)
+    if (lockedproducts.available())
         lockedproducts->dialog()->show_();
 }
 
 void MainWindowController::bundle_dialog() {
-    if (bundle)
+    if (bundle.available())
         bundle->dialog()->show_();
 }
 
 void MainWindowController::scheduler_dialog() {
-    if (scheduler)
+    if (scheduler.available())
         scheduler->joblist_dialog()->show_();
 }
 
 void MainWindowController::deployagent_dialog() {
-    if (deployagent)
+    if (deployagent.available())
         deployagent->dialog()->show_();
 }
 
 void MainWindowController::depotmanager_dialog() {
-    if (depotmanager)
+    if (depotmanager.available())
         depotmanager->dialog()->show_();
 }
 

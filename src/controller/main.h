@@ -48,13 +48,16 @@ public:
     HostKeyDialog(const HostKeyInfo& info, QWidget* parent);
 };
 
-// A tool window or component that is created the first time it is used, so that the start
-// builds only what the first screen shows. True when built in (it can be created).
+// A tool window or component that is created the first time it is used (get() or ->), so that
+// the start builds only what the first screen shows. Tested as a pointer it tells whether it
+// exists, as before: `if (treedlg) treedlg->close();` creates nothing.
 template <class T> class OnDemand {
 public:
     void set_factory(std::function<T*()> make) { m_make = std::move(make); }
-    explicit operator bool() const { return m_object || m_make; }
+    // Built in: it can be created.
+    bool available() const { return !m_object.isNull() || m_make; }
     bool created() const { return !m_object.isNull(); }
+    explicit operator bool() const { return created(); }
     // Creates it on first use; once created and gone (destroyed with its parent), stays null.
     T* get() {
         if (!m_tried && m_make) {

@@ -90,7 +90,7 @@ private slots:
     // The start builds only what the first screen shows: every tool is created on first use,
     // once, and its actions are enabled before that.
     void toolsAreCreatedWhenFirstOpened() {
-        QVERIFY(!m_ctr->settingsCtr.created());
+        QVERIFY(!m_ctr->settingsCtr && !m_ctr->settingsCtr.created());
         QVERIFY(!m_ctr->treedlg.created());
         QVERIFY(!m_ctr->quickuninstall.created());
         QVERIFY(!m_ctr->scheduler.created());
@@ -115,8 +115,8 @@ private slots:
     }
 
     void builtInAndEnabled() {
-        QVERIFY(m_ctr->settingsCtr);
-        QVERIFY(m_ctr->treedlg);
+        QVERIFY(m_ctr->settingsCtr.available());
+        QVERIFY(m_ctr->treedlg.available());
         QCOMPARE(m_ctr->treedlg->parentWidget(), static_cast<QWidget*>(w()));
         QVERIFY(w()->actionSettings->isEnabled());
         QVERIFY(m_ctr->startup()->btnStartSettings->isEnabled());
