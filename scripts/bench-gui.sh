@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Cold start of the workbench's window under Xvfb (medians reported by hyperfine):
+# Cold start of the workbench's window under Xvfb, side by side with a bare Qt Widgets window
+# (tests/bench/bare_window.cpp: menu bar, a tab with twelve labelled fields, status bar) built
+# beside it. Medians of wall time, CPU time and peak RSS, and their ratios to the bare window:
 #   1. to the main window with the start dialog painted,
 #   2. with --path=<package> to the main window showing the loaded package,
 #   3. the same with a package of 2,000 dependencies and 2,000 properties.
 # KYT_EXIT_WHEN_PAINTED=1 makes the workbench end once its windows have painted for the first
 # time. The server address points at a closed loopback port (offline at once, no waiting).
-# Use an optimised build: scripts/bench-gui.sh build-rel/bin/veskcrateforge
+# Use an optimised build: scripts/bench-gui.sh build-rel/bin/veskcrateforge   (RUNS=9 by default)
 set -euo pipefail
 BIN="$(realpath "${1:-$(dirname "$0")/../build/bin/veskcrateforge}")"
+BARE="$(dirname "$BIN")/kyt_bare_window"
+[[ -x $BARE ]] || { echo "bench-gui: $BARE missing (build kyt_bare_window)" >&2; exit 2; }
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {
@@ -55,12 +59,8 @@ XVFB_PID=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
 
 export HOME="$WORK" DISPLAY=":$DISPLAY_NUM" XDG_RUNTIME_DIR="$WORK/xdg" KYT_EXIT_WHEN_PAINTED=1
-hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-json "$WORK/result.json" \
-  "$BIN" \
-  "$BIN --path=smallpak" \
-  "$BIN --path=bigpak"
-python3 - "$WORK/result.json" <<'PY'
-import json, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    print(f"median {r['median'] * 1000:7.1f} ms  {r['command'].split('/')[-1]}")
-PY
+python3 "$(dirname "$0")/bench-ratio.py" "${RUNS:-9}" 2 \
+  "bare Qt window=$BARE" \
+  "workbench, start dialog=$BIN" \
+  "workbench, small package=$BIN --path=smallpak" \
+  "workbench, 2000+2000 rows=$BIN --path=bigpak"

@@ -161,19 +161,23 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     connect(m_update, &ProgramUpdate::progressChanged, this, &MainWindowController::progressChanged);
     connect(m_update, &ProgramUpdate::processingEnded, this, &BaseController::processingEnded);
     // 4. Owned tool components. Each later piece is wired here with one line and the body of
-    //    its *_dialog() below; the action enabling in enableComponentActions follows the pointer.
-    settingsCtr = new SettingsController(this, this);
-    connect(settingsCtr, &SettingsController::settingsClosed, m_window, &MainWindow::set_dev_folder);
+    //    its *_dialog() below; the action enabling in enableComponentActions follows the factory.
+    //    Only the start dialog is built now: the tools are created when first opened.
+    settingsCtr.set_factory([this] {
+        auto* settings = new SettingsController(this, this);
+        connect(settings, &SettingsController::settingsClosed, m_window, &MainWindow::set_dev_folder);
+        return settings;
+    });
     m_startup = new StartupDialog(
         m_window, [this] { return _active_project; }, this);
-    treedlg = new ScriptTreeDialog(this, this);
+    treedlg.set_factory([this] { return new ScriptTreeDialog(this, this); });
     m_changelogEditorAvailable = true;
-    quickuninstall = new QuickUninstallComponent(this);
-    scheduler = new SchedulerComponent(this);
-    deployagent = new DeployAgentComponent(this);
-    bundle = new BundleComponent(this);
-    lockedproducts = new LockedProductsComponent(this);
-    depotmanager = new DepotManagerComponent(this);
+    quickuninstall.set_factory([this] { return new QuickUninstallComponent(this); });
+    scheduler.set_factory([this] { return new SchedulerComponent(this); });
+    deployagent.set_factory([this] { return new DeployAgentComponent(this); });
+    bundle.set_factory([this] { return new BundleComponent(this); });
+    lockedproducts.set_factory([this] { return new LockedProductsComponent(this); });
+    depotmanager.set_factory([this] { return new DepotManagerComponent(this); });
     // 5.
     m_window->init_recent();
     // 6.
@@ -216,16 +220,16 @@ void MainWindowController::setBoxAnswerer(BoxAnswerer answerer) {
 
 void MainWindowController::enableComponentActions() {
     MainWindow* w = m_window;
-    w->actionSettings->setEnabled(settingsCtr != nullptr);
-    w->btnShowScrStruct->setEnabled(treedlg != nullptr);
+    w->actionSettings->setEnabled(settingsCtr.available());
+    w->btnShowScrStruct->setEnabled(treedlg.available());
     // The changelog editor is created when opened; its class is built in on its own.
     w->btnChangelogEdit->setEnabled(m_changelogEditorAvailable);
-    w->actionUninstall->setEnabled(quickuninstall != nullptr);
-    w->actionScheduler->setEnabled(scheduler != nullptr);
-    w->actionDeploy->setEnabled(deployagent != nullptr);
-    w->actionDepotManager->setEnabled(depotmanager != nullptr);
-    w->actionBundleCreation->setEnabled(bundle != nullptr);
-    w->actionLockedProducts->setEnabled(lockedproducts != nullptr);
+    w->actionUninstall->setEnabled(quickuninstall.available());
+    w->actionScheduler->setEnabled(scheduler.available());
+    w->actionDeploy->setEnabled(deployagent.available());
+    w->actionDepotManager->setEnabled(depotmanager.available());
+    w->actionBundleCreation->setEnabled(bundle.available());
+    w->actionLockedProducts->setEnabled(lockedproducts.available());
     w->actionSearchForUpdates->setEnabled(!m_args.noupdate);
     // The start dialog's buttons trigger these actions: disable the buttons of missing tools too.
     for (const auto& [buttonName, actionName] : StartupDialog::buttonActions()) {
@@ -706,7 +710,7 @@ void MainWindowController::show_scripttree() {
     logger().debug(QStringLiteral("Complete script tree:"));
     for (const QString& line : tree.root().toString().split(QLatin1Char('\n')))
         logger().debug(line);
-    treedlg->assign_model(tree.takeModel());
+    treedlg->assign_model(scriptTreeModel(tree.root()));
     treedlg->show();
     treedlg->activateWindow();
 }
@@ -761,7 +765,7 @@ void MainWindowController::get_package_logos() {
 }
 
 void MainWindowController::showSettings() {
-    if (!settingsCtr)
+    if (!settingsCtr.available())
         return;
     const bool startupShown = !_active_project && m_startup;
     if (startupShown)
@@ -772,32 +776,32 @@ void MainWindowController::showSettings() {
 }
 
 void MainWindowController::quickuninstall_dialog() {
-    if (quickuninstall)
+    if (quickuninstall.available())
         quickuninstall->dialog()->show_();
 }
 
 void MainWindowController::lockedproducts_dialog() {
-    if (lockedproducts)
+    if (lockedproducts.available())
         lockedproducts->dialog()->show_();
 }
 
 void MainWindowController::bundle_dialog() {
-    if (bundle)
+    if (bundle.available())
         bundle->dialog()->show_();
 }
 
 void MainWindowController::scheduler_dialog() {
-    if (scheduler)
+    if (scheduler.available())
         scheduler->joblist_dialog()->show_();
 }
 
 void MainWindowController::deployagent_dialog() {
-    if (deployagent)
+    if (deployagent.available())
         deployagent->dialog()->show_();
 }
 
 void MainWindowController::depotmanager_dialog() {
-    if (depotmanager)
+    if (depotmanager.available())
         depotmanager->dialog()->show_();
 }
 

@@ -27,9 +27,9 @@ namespace kyt {
 
 class MainWindow;
 class StartupDialog;
-// Tool windows and their components, built on their own. Each is created in the constructor
-// (see "Owned tool components" in main.cpp) and shown by the matching *_dialog(); while one is
-// missing, its actions and buttons stay disabled.
+// Tool windows and their components, built on their own. Each is registered in the constructor
+// (see "Owned tool components" in main.cpp), created the first time it is used and shown by the
+// matching *_dialog(); while one is not built in, its actions and buttons stay disabled.
 class SettingsController;
 class ScriptTreeDialog;
 class ChangelogEditorComponent;
@@ -46,6 +46,32 @@ class ProgramUpdate;
 class HostKeyDialog : public QDialog {
 public:
     HostKeyDialog(const HostKeyInfo& info, QWidget* parent);
+};
+
+// A tool window or component that is created the first time it is used (get() or ->), so that
+// the start builds only what the first screen shows. Tested as a pointer it tells whether it
+// exists, as before: `if (treedlg) treedlg->close();` creates nothing.
+template <class T> class OnDemand {
+public:
+    void set_factory(std::function<T*()> make) { m_make = std::move(make); }
+    // Built in: it can be created.
+    bool available() const { return !m_object.isNull() || m_make; }
+    bool created() const { return !m_object.isNull(); }
+    explicit operator bool() const { return created(); }
+    // Creates it on first use; once created and gone (destroyed with its parent), stays null.
+    T* get() {
+        if (!m_tried && m_make) {
+            m_tried = true;
+            m_object = m_make();
+        }
+        return m_object;
+    }
+    T* operator->() { return get(); }
+
+private:
+    std::function<T*()> m_make;
+    QPointer<T> m_object;
+    bool m_tried = false;
 };
 
 class MainWindowController : public BaseController, public ComponentHost, public Retranslatable {
@@ -133,16 +159,16 @@ public:
     using BoxAnswerer = std::function<MsgAnswer(const QString& text, MsgEnum type, const QString& preload)>;
     static void setBoxAnswerer(BoxAnswerer answerer);
 
-    // Owned components (null until built in; see main.cpp).
-    SettingsController* settingsCtr = nullptr;
-    ScriptTreeDialog* treedlg = nullptr;
+    // Owned components (created on first use; see main.cpp).
+    OnDemand<SettingsController> settingsCtr;
+    OnDemand<ScriptTreeDialog> treedlg;
     ChangelogEditorComponent* chLogEditor = nullptr;
-    QuickUninstallComponent* quickuninstall = nullptr;
-    SchedulerComponent* scheduler = nullptr;
-    DeployAgentComponent* deployagent = nullptr;
-    DepotManagerComponent* depotmanager = nullptr;
-    BundleComponent* bundle = nullptr;
-    LockedProductsComponent* lockedproducts = nullptr;
+    OnDemand<QuickUninstallComponent> quickuninstall;
+    OnDemand<SchedulerComponent> scheduler;
+    OnDemand<DeployAgentComponent> deployagent;
+    OnDemand<DepotManagerComponent> depotmanager;
+    OnDemand<BundleComponent> bundle;
+    OnDemand<LockedProductsComponent> lockedproducts;
 
 signals:
     void modelDataUpdated(int tab);

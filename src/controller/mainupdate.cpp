@@ -96,8 +96,7 @@ QString targetFileName(const QUrl& url) {
 
 ProgramUpdate::ProgramUpdate(ComponentHost* host, QObject* parent)
     : QObject(parent)
-    , m_host(host)
-    , m_nam(new QNetworkAccessManager(this)) {
+    , m_host(host) {
     m_chooseFolder = [](QWidget* parentWidget, const QString& caption, const QString& start) {
         return QFileDialog::getExistingDirectory(parentWidget, caption, start, QFileDialog::ShowDirsOnly);
     };
@@ -163,6 +162,10 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
     }
     const QUrl address(url);
 
+    // Created with the first download: its construction loads the network bearer plug-ins,
+    // which the start of the workbench does not need.
+    if (!m_nam)
+        m_nam = new QNetworkAccessManager(this);
     if (cfg().useproxy() == QLatin1String("True")) {
         logger().info(QStringLiteral("Install HTTP/HTTPS proxy handler..."));
         QNetworkProxy proxy(QNetworkProxy::HttpProxy, cfg().proxy_server(), cfg().proxy_port().toUShort(),

@@ -73,7 +73,7 @@ private:
     QString downloadStartFolder() const;
 
     ComponentHost* m_host;
-    QNetworkAccessManager* m_nam;
+    QNetworkAccessManager* m_nam = nullptr;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     FolderChooser m_chooseFolder;
     bool m_downloadInProgress = false;

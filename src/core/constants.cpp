@@ -98,12 +98,12 @@ QString HLP_FILE() {
     return KYT_BASE() + QStringLiteral("/help/veskcrateforge.qhc");
 }
 
-const QHash<QString, QColor>& KYT_LOG_COLORS() {
-    static const QHash<QString, QColor> colors = {
-        {QStringLiteral("DEBUG"), QColor(Qt::darkGreen)},    {QStringLiteral("INFO"), QColor(Qt::black)},
-        {QStringLiteral("WARNING"), QColor(Qt::darkYellow)}, {QStringLiteral("ERROR"), QColor(Qt::darkRed)},
-        {QStringLiteral("CRITICAL"), QColor(Qt::red)},       {QStringLiteral("SSH"), QColor(Qt::darkBlue)},
-        {QStringLiteral("SSHINFO"), QColor(Qt::blue)},
+const QHash<QString, Qt::GlobalColor>& KYT_LOG_COLORS() {
+    static const QHash<QString, Qt::GlobalColor> colors = {
+        {QStringLiteral("DEBUG"), Qt::darkGreen},    {QStringLiteral("INFO"), Qt::black},
+        {QStringLiteral("WARNING"), Qt::darkYellow}, {QStringLiteral("ERROR"), Qt::darkRed},
+        {QStringLiteral("CRITICAL"), Qt::red},       {QStringLiteral("SSH"), Qt::darkBlue},
+        {QStringLiteral("SSHINFO"), Qt::blue},
     };
     return colors;
 }

@@ -1,7 +1,6 @@
 // Shared constants, enumerations, result codes and the process-wide run state.
 #pragma once
 
-#include <QColor>
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
@@ -62,9 +61,9 @@ extern QString NETMODE;               // "online" or "offline"
 extern std::optional<QString> NETDRV; // drive letter with colon mapped by this run
 extern int EXITCODE;
 
-// ---- Colours ---------------------------------------------------------------------
-inline const QColor KYT_COLOR_ERROR = QColor(Qt::red);
-const QHash<QString, QColor>& KYT_LOG_COLORS();
+// ---- Colours (Qt's named colours, so that the core needs no QtGui) --------------------------
+inline constexpr Qt::GlobalColor KYT_COLOR_ERROR = Qt::red;
+const QHash<QString, Qt::GlobalColor>& KYT_LOG_COLORS();
 
 // ---- Validation patterns ---------------------------------------------------------
 inline const QString KYT_PRODUCT_ID_REGEX_NEW = QStringLiteral("^[a-z0-9-_\\.]{1,128}$");

@@ -127,6 +127,9 @@ Logger& Logger::root() {
 }
 
 void Logger::log(int level, const QString& message, const char* file, const char* function, int line) const {
+    // A record no destination takes is not built: its time stamp alone reads the time zone.
+    if (!isEnabledFor(level))
+        return;
     LogRecord record;
     record.level = level;
     record.loggerName = m_name;

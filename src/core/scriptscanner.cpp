@@ -1,38 +1,20 @@
 #include "scriptscanner.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QRegularExpression>
-#include <QStandardItem>
-#include <QStandardItemModel>
 
 #include <array>
 
-static void initScriptTreeResources() {
-    Q_INIT_RESOURCE(scripttree);
-}
-
 namespace kyt {
-
-void initCoreResources() {
-    static const bool done = [] {
-        initScriptTreeResources();
-        return true;
-    }();
-    Q_UNUSED(done)
-}
 
 namespace {
 
 struct Statement {
     QRegularExpression pattern;
     QString nodePrefix; // "Sub: "
-    QString rowSuffix;  // " (sub)"
     QString logPrefix;  // "Found Sub: "
-    QString icon;
-    bool readOnly;
+    ScriptNode::Kind kind;
 };
 
 // The keyword with each letter in either case: "sub" -> "[sS][uU][bB]".
@@ -53,20 +35,16 @@ QRegularExpression statementPattern(const QString& keyword) {
                               QRegularExpression::UseUnicodePropertiesOption);
 }
 
-const QString ICON_SCRIPT = QStringLiteral(":/images/smallIcons_1712.ico");
-const QString ICON_SUB = QStringLiteral(":/images/smallIcons_1127.ico");
-const QString ICON_INCLUDE = QStringLiteral(":/images/smallIcons_1453.ico");
-
 const std::array<Statement, 4>& statements() {
     static const std::array<Statement, 4> list = {{
-        {statementPattern(QStringLiteral("sub")), QStringLiteral("Sub: "), QStringLiteral(" (sub)"),
-         QStringLiteral("Found Sub: "), ICON_SUB, true},
+        {statementPattern(QStringLiteral("sub")), QStringLiteral("Sub: "), QStringLiteral("Found Sub: "),
+         ScriptNode::Kind::Sub},
         {statementPattern(QStringLiteral("include_append")), QStringLiteral("Include_append: "),
-         QStringLiteral(" (include_append)"), QStringLiteral("Found include_append: "), ICON_INCLUDE, false},
+         QStringLiteral("Found include_append: "), ScriptNode::Kind::IncludeAppend},
         {statementPattern(QStringLiteral("include_insert")), QStringLiteral("Include_insert: "),
-         QStringLiteral(" (include_insert)"), QStringLiteral("Found include_insert: "), ICON_INCLUDE, false},
+         QStringLiteral("Found include_insert: "), ScriptNode::Kind::IncludeInsert},
         {statementPattern(QStringLiteral("importlib")), QStringLiteral("Importlib: "),
-         QStringLiteral(" (importlib)"), QStringLiteral("Found importlib: "), ICON_INCLUDE, false},
+         QStringLiteral("Found importlib: "), ScriptNode::Kind::Importlib},
     }};
     return list;
 }
@@ -98,12 +76,6 @@ QStringList readLines(const QString& path) {
     return QString::fromUtf8(bytes).split(lineEnd);
 }
 
-QStandardItem* readOnlyItem(const QString& text) {
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
-
 // The file's identity for the cycle check: symbolic links and ".." resolved when it exists.
 QString identity(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -131,41 +103,51 @@ const QStringList& ScriptTree::scriptHeaders() {
     return headers;
 }
 
+QString ScriptTree::keyword(ScriptNode::Kind kind) {
+    switch (kind) {
+    case ScriptNode::Kind::Sub:
+        return QStringLiteral("sub");
+    case ScriptNode::Kind::IncludeAppend:
+        return QStringLiteral("include_append");
+    case ScriptNode::Kind::IncludeInsert:
+        return QStringLiteral("include_insert");
+    case ScriptNode::Kind::Importlib:
+        return QStringLiteral("importlib");
+    case ScriptNode::Kind::Root:
+    case ScriptNode::Kind::Script:
+        break;
+    }
+    return QString();
+}
+
 ScriptTree::ScriptTree(const QString& projectfolder, const QStringList& scripts)
     : m_projectfolder(projectfolder)
     , m_scripts(scripts) {
-    initCoreResources();
     get_script_structure();
 }
 
 ScriptTree::~ScriptTree() = default;
 
-std::unique_ptr<QStandardItemModel> ScriptTree::takeModel() {
-    return std::move(m_model);
-}
-
 void ScriptTree::get_script_structure() {
     logger().debug(QStringLiteral("Scan script structure recursively"));
-    m_model = std::make_unique<QStandardItemModel>(0, 2);
     m_root = ScriptNode(QStringLiteral("(tree root)"));
-    const QIcon scriptIcon(ICON_SCRIPT);
     const QStringList& headers = scriptHeaders();
     for (int i = 0; i < m_scripts.size() && i < headers.size(); ++i) {
         const QString& name = m_scripts.at(i);
         if (name.isEmpty())
             continue;
-        QStandardItem* item = readOnlyItem(headers.at(i) + QStringLiteral(": ") + name);
-        item->setIcon(scriptIcon);
-        m_model->appendRow({item, readOnlyItem(name)});
-        m_root.children.append(ScriptNode(name + QLatin1Char('(') + headers.at(i) + QLatin1Char(')')));
+        ScriptNode script(name + QLatin1Char('(') + headers.at(i) + QLatin1Char(')'));
+        script.kind = ScriptNode::Kind::Script;
+        script.reference = name;
+        script.header = headers.at(i);
+        m_root.children.append(script);
         QStringList path;
-        _scan_script(name, m_root.children.last(), 0, item, path);
+        _scan_script(name, m_root.children.last(), 0, path);
     }
-    m_model->setHorizontalHeaderLabels({QCoreApplication::translate("ScriptTree", "Script structure")});
 }
 
 void ScriptTree::_scan_script(const QString& reference, ScriptNode& parentNode, int level,
-                              QStandardItem* parentRow, QStringList& path) {
+                              QStringList& path) {
     QString folder = m_projectfolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString file = folder + QStringLiteral("/CLIENT_DATA/") + reference;
@@ -187,14 +169,13 @@ void ScriptTree::_scan_script(const QString& reference, ScriptNode& parentNode, 
             if (!m.hasMatch())
                 continue;
             const QString cleared = clearReference(m.captured(2));
-            parentNode.children.append(ScriptNode(st.nodePrefix + cleared));
-            auto* item = new QStandardItem(QIcon(st.icon), cleared + st.rowSuffix);
-            if (st.readOnly)
-                item->setEditable(false);
-            parentRow->appendRow({item, readOnlyItem(cleared)});
+            ScriptNode node(st.nodePrefix + cleared);
+            node.kind = st.kind;
+            node.reference = cleared;
+            parentNode.children.append(node);
             logger().debug(indent + st.logPrefix + cleared);
             if (!cleared.contains(QLatin1Char('(')))
-                _scan_script(cleared, parentNode.children.last(), level + 1, item, path);
+                _scan_script(cleared, parentNode.children.last(), level + 1, path);
             break;
         }
     }

@@ -1,5 +1,5 @@
 // Follows the sub/include/importlib statements of a package's action scripts and
-// builds the structure as an item model (for the script tree dialog) and an outline.
+// builds the structure as an outline (the script tree dialog turns it into an item model).
 #pragma once
 
 #include "logging.h"
@@ -8,23 +8,22 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QStandardItem;
-class QStandardItemModel;
-
 namespace kyt {
-
-// Registers the core library's own Qt resources (script tree icons). Safe to call often;
-// everything that shows those icons calls it first.
-void initCoreResources();
 
 class ScriptNode {
 public:
+    // What a node stands for: the root, one of the package's scripts, or a statement in a script.
+    enum class Kind { Root, Script, Sub, IncludeAppend, IncludeInsert, Importlib };
+
     explicit ScriptNode(const QString& value = QString(), const QList<ScriptNode>& children = {});
 
     QString value;
     QList<ScriptNode> children;
+    Kind kind = Kind::Root;
+    // The script's file name, or the statement's reference as shown ("(External) ..." for
+    // files outside the package); the script kind's header ("Setup") for a script.
+    QString reference;
+    QString header;
 
     // One line per node: depth tabs, the value in single quotes, a line feed.
     QString toString(int depth = 0) const;
@@ -37,26 +36,24 @@ public:
     // Headers of the script kinds in the order of the script list.
     static const QStringList& scriptHeaders();
 
+    // The statement's keyword as written in lower case ("include_append"); empty for the
+    // root and scripts.
+    static QString keyword(ScriptNode::Kind kind);
+
     // Scans at once; scripts are the seven names setup ... userLogin (empty: none).
     ScriptTree(const QString& projectfolder, const QStringList& scripts);
     ~ScriptTree();
     ScriptTree(const ScriptTree&) = delete;
     ScriptTree& operator=(const ScriptTree&) = delete;
 
-    // Two columns: the tree (with icons) and each row's plain file name. Owned by the tree;
-    // takeModel() hands it over (e.g. to a dialog).
-    QStandardItemModel* model() const { return m_model.get(); }
-    std::unique_ptr<QStandardItemModel> takeModel();
     const ScriptNode& root() const { return m_root; }
 
 private:
     void get_script_structure();
-    void _scan_script(const QString& reference, ScriptNode& parentNode, int level, QStandardItem* parentRow,
-                      QStringList& path);
+    void _scan_script(const QString& reference, ScriptNode& parentNode, int level, QStringList& path);
 
     QString m_projectfolder;
     QStringList m_scripts;
-    std::unique_ptr<QStandardItemModel> m_model;
     ScriptNode m_root;
 };
 

@@ -469,7 +469,10 @@ LogDialog::LogDialog(QWidget* parent, QObject* startup, const QString& levelName
     m_logHandler = std::make_shared<LogStreamHandler>(editLog, startup);
     m_logHandler->setFormatter(LogLayout::Short);
     m_logHandler->set_colorize(true);
-    m_logHandler->set_colors(KYT_LOG_COLORS());
+    QHash<QString, QColor> colors;
+    for (auto it = KYT_LOG_COLORS().cbegin(); it != KYT_LOG_COLORS().cend(); ++it)
+        colors.insert(it.key(), QColor(it.value()));
+    m_logHandler->set_colors(colors);
     m_logHandler->setLevel(threshold ? *threshold : indexThreshold(levelIndex(levelName)));
 
     m_sshHandler = std::make_shared<LogStreamHandler>(editSSH, startup);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -125,21 +126,29 @@ void MainWindow::setup_widgets() {
         action->setShortcut(key);
     // The quit entry must work also from the start dialog, which disables the menu bar.
     addAction(actionQuit);
-    actionNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    actionOpen->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
-    actionSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    actionQuit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
-    actionHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
-    btnSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    btnDevFolder->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+    // Each style icon is made once and shared: making one searches the icon theme and reads
+    // its images.
+    QHash<int, QIcon> icons;
+    const auto icon = [&icons, st](QStyle::StandardPixmap kind) {
+        auto it = icons.find(kind);
+        if (it == icons.end())
+            it = icons.insert(kind, st->standardIcon(kind));
+        return it.value();
+    };
+    actionNew->setIcon(icon(QStyle::SP_FileIcon));
+    actionOpen->setIcon(icon(QStyle::SP_DirOpenIcon));
+    actionSave->setIcon(icon(QStyle::SP_DialogSaveButton));
+    actionQuit->setIcon(icon(QStyle::SP_DialogCloseButton));
+    actionHelp->setIcon(icon(QStyle::SP_DialogHelpButton));
+    btnSave->setIcon(icon(QStyle::SP_DialogSaveButton));
+    btnDevFolder->setIcon(icon(QStyle::SP_DirOpenIcon));
     for (const auto& [kind, suffix] : scriptKinds()) {
         Q_UNUSED(kind)
-        findChild<QToolButton*>(QStringLiteral("btnScr") + suffix)
-            ->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+        findChild<QToolButton*>(QStringLiteral("btnScr") + suffix)->setIcon(icon(QStyle::SP_DirOpenIcon));
         findChild<QToolButton*>(QStringLiteral("btnScr") + suffix + QStringLiteral("Del"))
-            ->setIcon(st->standardIcon(QStyle::SP_LineEditClearButton));
+            ->setIcon(icon(QStyle::SP_LineEditClearButton));
         findChild<QToolButton*>(QStringLiteral("btnScr") + suffix + QStringLiteral("Edit"))
-            ->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+            ->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     }
     connect(sldPrio, &QSlider::valueChanged, lblPrioValue, qOverload<int>(&QLabel::setNum));
     // Rows hold one line each: a fixed height fits them without measuring every row.

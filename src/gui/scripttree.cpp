@@ -3,13 +3,58 @@
 #include "../controller/components/host.h"
 #include "../core/tools.h"
 #include "mainwindowtools.h"
+#include "scriptscanner.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
 
 namespace kyt {
+
+namespace {
+
+QStandardItem* readOnlyItem(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+struct RowIcons {
+    QIcon script{QStringLiteral(":/images/smallIcons_1712.ico")};
+    QIcon sub{QStringLiteral(":/images/smallIcons_1127.ico")};
+    QIcon include{QStringLiteral(":/images/smallIcons_1453.ico")};
+};
+
+void appendStatements(QStandardItem* parentRow, const ScriptNode& parentNode, const RowIcons& icons) {
+    for (const ScriptNode& node : parentNode.children) {
+        const bool sub = node.kind == ScriptNode::Kind::Sub;
+        auto* item = new QStandardItem(sub ? icons.sub : icons.include,
+                                       node.reference + QStringLiteral(" (") +
+                                           ScriptTree::keyword(node.kind) + QLatin1Char(')'));
+        if (sub)
+            item->setEditable(false);
+        parentRow->appendRow({item, readOnlyItem(node.reference)});
+        appendStatements(item, node, icons);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QStandardItemModel> scriptTreeModel(const ScriptNode& root) {
+    initGuiResources();
+    const RowIcons icons; // each image is read once per model, not once per row
+    auto model = std::make_unique<QStandardItemModel>(0, 2);
+    for (const ScriptNode& script : root.children) {
+        QStandardItem* item = readOnlyItem(script.header + QStringLiteral(": ") + script.reference);
+        item->setIcon(icons.script);
+        model->appendRow({item, readOnlyItem(script.reference)});
+        appendStatements(item, script, icons);
+    }
+    model->setHorizontalHeaderLabels({QCoreApplication::translate("ScriptTree", "Script structure")});
+    return model;
+}
 
 ScriptTreeDialog::ScriptTreeDialog(ComponentHost* host, QObject* controller)
     : QDialog(host ? host->mainWindow() : nullptr)

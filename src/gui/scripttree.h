@@ -15,6 +15,12 @@ class QStandardItemModel;
 namespace kyt {
 
 class ComponentHost;
+class ScriptNode;
+
+// The scan as the dialog shows it: two columns, the tree (with icons; rows of the package's
+// scripts read "Setup: name", statements "name (sub)") and each row's plain file name. Only the
+// rows of scripts and sub statements are read-only in the first column.
+std::unique_ptr<QStandardItemModel> scriptTreeModel(const ScriptNode& root);
 
 class ScriptTreeDialog : public QDialog, public Ui::ScriptTreeDialog, public EventMixin {
     Q_OBJECT

@@ -21,6 +21,7 @@
 static void initGuiResourcesGlobal() {
     Q_INIT_RESOURCE(images);
     Q_INIT_RESOURCE(locale);
+    Q_INIT_RESOURCE(scripttree);
 }
 
 namespace kyt {

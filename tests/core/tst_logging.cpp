@@ -75,6 +75,20 @@ private slots:
         l.debug("d2");
         QCOMPARE(warning->lines.last(), QStringLiteral("d2"));
         QCOMPARE(sshPane->lines.last(), QStringLiteral("c"));
+        // A record that no destination takes is not even stamped (the clock reads the time zone).
+        warning->setLevel(LOG_ERROR);
+        sshPane->setLevel(LOG_ERROR);
+        int stamps = 0;
+        Clock::setNow([&stamps] {
+            ++stamps;
+            return QDateTime(QDate(2026, 1, 2), QTime(0, 0));
+        });
+        l.info("dropped");
+        l.warning("dropped too");
+        QCOMPARE(stamps, 0);
+        l.error("kept");
+        QCOMPARE(stamps, 1);
+        QCOMPARE(warning->lines.last(), QStringLiteral("kept"));
     }
 
     void unopenableFile() {

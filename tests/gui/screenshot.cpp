@@ -204,7 +204,7 @@ bool projectDialogs(const QString& dir) {
         ScriptTree scan(QStringLiteral(KYT_UI_SOURCE_DIR "/../tests/data/model/scripts"),
                         {QStringLiteral("setup.veskscript"), QStringLiteral("uninstall.veskscript"),
                          QString(), QString(), QString(), QString(), QString()});
-        tree.assign_model(scan.takeModel());
+        tree.assign_model(scriptTreeModel(scan.root()));
         tree.show();
         ok &= save(&tree, dir, QStringLiteral("scripttree"));
     }

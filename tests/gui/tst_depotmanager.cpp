@@ -555,7 +555,7 @@ private slots:
         m_env.cfg().set_depotcache(QMap<QString, QString>());
         {
             MainWindowController main{CommandLineArgs()};
-            QVERIFY(main.depotmanager);
+            QVERIFY(main.depotmanager.available());
             QVERIFY(main.ui()->actionDepotManager->isEnabled());
             main.ui()->actionDepotManager->trigger();
             DepotManagerDialog* window = main.depotmanager->dialog();

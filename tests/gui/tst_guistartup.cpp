@@ -137,6 +137,7 @@ void TestGuiStartup::consoleRunsNeverLoadTheGui_data() {
     QTest::newRow("no-gui") << QStringList{"--no-gui"};
     QTest::newRow("quiet") << QStringList{"--quiet"};
     QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("usage error (no --version option)") << QStringList{"--version"};
 }
 
 void TestGuiStartup::consoleRunsNeverLoadTheGui() {
@@ -154,6 +155,10 @@ void TestGuiStartup::consoleRunsNeverLoadTheGui() {
     QVERIFY2(!r.err.contains(QStringLiteral("libveskcrateforge-gui")), "GUI plug-in loaded");
     QVERIFY(!r.err.contains(QStringLiteral("libQt5Widgets")));
     QVERIFY(!r.err.contains(QStringLiteral("libQt5WebEngine")));
+    // A headless run draws nothing: no QtGui, and through it no OpenGL, X11 or fontconfig.
+    QVERIFY(!r.err.contains(QStringLiteral("libQt5Gui")));
+    QVERIFY(!r.err.contains(QStringLiteral("libGL")));
+    QVERIFY(!r.err.contains(QStringLiteral("libfontconfig")));
 }
 
 void TestGuiStartup::guiRunShowsStartDialog() {

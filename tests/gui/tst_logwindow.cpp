@@ -381,8 +381,8 @@ void TestLogWindow::programOutputReachesThePane() {
         at = next;
     }
     QVERIFY(text.indexOf(QStringLiteral("from stderr")) < text.indexOf(QStringLiteral("from std::cerr")));
-    QCOMPARE(colourOf(pane, QStringLiteral("from stderr")), KYT_COLOR_ERROR);
-    QCOMPARE(colourOf(pane, QStringLiteral("from std::cerr")), KYT_COLOR_ERROR);
+    QCOMPARE(colourOf(pane, QStringLiteral("from stderr")), QColor(KYT_COLOR_ERROR));
+    QCOMPARE(colourOf(pane, QStringLiteral("from std::cerr")), QColor(KYT_COLOR_ERROR));
     QCOMPARE(colourOf(pane, QStringLiteral("from fwrite")).rgba(),
              pane->palette().color(QPalette::Text).rgba());
     QVERIFY(!text.contains(QStringLiteral("a log record")));

@@ -88,9 +88,36 @@ private slots:
         m_home.reset();
     }
 
+    // The start builds only what the first screen shows: every tool is created on first use,
+    // once, and its actions are enabled before that.
+    void toolsAreCreatedWhenFirstOpened() {
+        QVERIFY(!m_ctr->settingsCtr && !m_ctr->settingsCtr.created());
+        QVERIFY(!m_ctr->treedlg.created());
+        QVERIFY(!m_ctr->quickuninstall.created());
+        QVERIFY(!m_ctr->scheduler.created());
+        QVERIFY(!m_ctr->deployagent.created());
+        QVERIFY(!m_ctr->depotmanager.created());
+        QVERIFY(!m_ctr->bundle.created());
+        QVERIFY(!m_ctr->lockedproducts.created());
+        QVERIFY(w()->findChildren<ScriptTreeDialog*>().isEmpty());
+        QVERIFY(w()->actionDepotManager->isEnabled() && w()->actionScheduler->isEnabled());
+        QVERIFY(m_ctr->startup()->btnStartSettings->isEnabled());
+
+        m_ctr->show_scripttree();
+        QVERIFY(m_ctr->treedlg.created());
+        ScriptTreeDialog* tree = m_ctr->treedlg.get();
+        QVERIFY(tree->isVisible());
+        tree->close();
+        m_ctr->show_scripttree();
+        QCOMPARE(m_ctr->treedlg.get(), tree);
+        QCOMPARE(w()->findChildren<ScriptTreeDialog*>().size(), 1);
+        QVERIFY(!m_ctr->settingsCtr.created()); // opening one tool creates no other
+        tree->close();
+    }
+
     void builtInAndEnabled() {
-        QVERIFY(m_ctr->settingsCtr);
-        QVERIFY(m_ctr->treedlg);
+        QVERIFY(m_ctr->settingsCtr.available());
+        QVERIFY(m_ctr->treedlg.available());
         QCOMPARE(m_ctr->treedlg->parentWidget(), static_cast<QWidget*>(w()));
         QVERIFY(w()->actionSettings->isEnabled());
         QVERIFY(m_ctr->startup()->btnStartSettings->isEnabled());
@@ -192,7 +219,7 @@ private slots:
         setup.close();
         m_ctr->set_selected_script(setup.fileName(), QStringLiteral("setup"));
         QTest::mouseClick(w()->btnShowScrStruct, Qt::LeftButton);
-        ScriptTreeDialog* tree = m_ctr->treedlg;
+        ScriptTreeDialog* tree = m_ctr->treedlg.get();
         QVERIFY(tree->isVisible());
         QCOMPARE(tree->model()->rowCount(), 1);
         QCOMPARE(tree->model()->item(0)->rowCount(), 2);

@@ -8,9 +8,11 @@
 #include "scriptscanner.h"
 #include "scripttree.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDataWidgetMapper>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -118,7 +120,7 @@ private slots:
         QVERIFY(dlg.windowFlags() & Qt::WindowCloseButtonHint);
         ScriptTree tree(m_project, sevenScripts(QStringLiteral("setup.veskscript"),
                                                 QStringLiteral("uninstall.veskscript")));
-        dlg.assign_model(tree.takeModel());
+        dlg.assign_model(scriptTreeModel(tree.root()));
         dlg.show();
         QCOMPARE(dlg.model()->rowCount(), 2);
         QVERIFY(dlg.treeView->isColumnHidden(1));
@@ -139,17 +141,71 @@ private slots:
         QVERIFY(parents >= 7);
         // A second scan replaces the first.
         ScriptTree other(m_project, sevenScripts(QString(), QStringLiteral("uninstall.veskscript")));
-        dlg.assign_model(other.takeModel());
+        dlg.assign_model(scriptTreeModel(other.root()));
         QCOMPARE(dlg.model()->rowCount(), 1);
         QVERIFY(dlg.treeView->isColumnHidden(1));
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(!dlg.isVisible());
     }
 
+    // The dialog's model built from the scan of the fixture package: texts, plain names, icons
+    // and which rows can be edited.
+    void scriptTreeModelOfScan() {
+        initGuiResources();
+        for (const char* name : {":/images/smallIcons_1712.ico", ":/images/smallIcons_1127.ico",
+                                 ":/images/smallIcons_1453.ico"}) {
+            const QImage image(QString::fromLatin1(name));
+            QVERIFY2(!image.isNull(), name);
+            QCOMPARE(image.size(), QSize(16, 16));
+        }
+        const ScriptTree tree(m_project, sevenScripts(QStringLiteral("setup.veskscript"),
+                                                      QStringLiteral("uninstall.veskscript")));
+        const std::unique_ptr<QStandardItemModel> model = scriptTreeModel(tree.root());
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->horizontalHeaderItem(0)->text(), QStringLiteral("Script structure"));
+        QStandardItem* setup = model->item(0, 0);
+        QCOMPARE(setup->text(), QStringLiteral("Setup: setup.veskscript"));
+        QCOMPARE(model->item(0, 1)->text(), QStringLiteral("setup.veskscript"));
+        QVERIFY(!setup->isEditable() && !model->item(0, 1)->isEditable());
+        QVERIFY(!setup->icon().isNull());
+        QCOMPARE(model->item(1, 0)->text(), QStringLiteral("Uninstall: uninstall.veskscript"));
+
+        QCOMPARE(setup->rowCount(), 9);
+        QStandardItem* sub = setup->child(0, 0);
+        QCOMPARE(sub->text(), QStringLiteral("sub1.veskscript (sub)"));
+        QCOMPARE(setup->child(0, 1)->text(), QStringLiteral("sub1.veskscript"));
+        QVERIFY(!sub->isEditable());
+        QVERIFY(!sub->icon().isNull());
+        QCOMPARE(sub->child(0, 0)->text(), QStringLiteral("inc1.veskinc (include_insert)"));
+        QVERIFY(sub->child(0, 0)->isEditable()); // only sub rows are read-only in column 0
+        QVERIFY(!sub->child(0, 0)->icon().isNull());
+        QStandardItem* external = setup->child(2, 0);
+        QCOMPARE(external->text(),
+                 QStringLiteral("(External) %ScriptDrive%/lib/helpers.veskscript (include_append)"));
+        QCOMPARE(setup->child(2, 1)->text(),
+                 QStringLiteral("(External) %ScriptDrive%/lib/helpers.veskscript"));
+        QVERIFY(!setup->child(2, 1)->isEditable());
+        QCOMPARE(external->rowCount(), 0);
+        QCOMPARE(setup->child(4, 0)->text(), QStringLiteral("mylib.veskinc (importlib)"));
+        QCOMPARE(setup->child(8, 0)->rowCount(), 0); // the self-include is a leaf
+        // The cycle a -> b -> a ends in a leaf under b.
+        QStandardItem* cycleA = setup->child(1, 0)->child(0, 0);
+        QCOMPARE(cycleA->text(), QStringLiteral("cycle_a.veskscript (sub)"));
+        QCOMPARE(cycleA->child(0, 0)->child(0, 0)->text(), QStringLiteral("cycle_a.veskscript (sub)"));
+        QCOMPARE(cycleA->child(0, 0)->child(0, 0)->rowCount(), 0);
+
+        const ScriptTree none(QStringLiteral("/nonexistent/folder"), sevenScripts(QString(), QString()));
+        const std::unique_ptr<QStandardItemModel> empty = scriptTreeModel(none.root());
+        QCOMPARE(empty->rowCount(), 0);
+        QCOMPARE(empty->columnCount(), 2);
+    }
+
     void scriptTreeRefusals() {
         ScriptTreeDialog dlg(m_host.get());
         ScriptTree tree(m_project, sevenScripts(QStringLiteral("setup.veskscript"), QString()));
-        dlg.assign_model(tree.takeModel());
+        dlg.assign_model(scriptTreeModel(tree.root()));
         useEditor(QStringLiteral("-x=vesk -s --path="), QStringLiteral("True"));
 
         selectReference(dlg, QStringLiteral("(External) %ScriptDrive%/lib/helpers.veskscript"));
@@ -193,7 +249,7 @@ private slots:
         QFETCH(QStringList, expected);
         ScriptTreeDialog dlg(m_host.get());
         ScriptTree tree(m_project, sevenScripts(QStringLiteral("setup.veskscript"), QString()));
-        dlg.assign_model(tree.takeModel());
+        dlg.assign_model(scriptTreeModel(tree.root()));
         useEditor(options, attach);
         selectReference(dlg, QStringLiteral("parts/a.veskscript"));
         dlg.open_scripteditor();
@@ -206,7 +262,7 @@ private slots:
     void scriptTreeEditorFailureWarns() {
         ScriptTreeDialog dlg(m_host.get());
         ScriptTree tree(m_project, sevenScripts(QStringLiteral("setup.veskscript"), QString()));
-        dlg.assign_model(tree.takeModel());
+        dlg.assign_model(scriptTreeModel(tree.root()));
         useEditor(QString(), QStringLiteral("True"));
         setEditorExit(1);
         selectReference(dlg, QStringLiteral("setup.veskscript"));

@@ -4,10 +4,7 @@
 #include "scriptscanner.h"
 #include "testsupport.h"
 
-#include <QAbstractItemModelTester>
 #include <QFile>
-#include <QImage>
-#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace kyt;
@@ -35,16 +32,6 @@ class TestScriptScanner : public QObject {
     Q_OBJECT
 
 private slots:
-    void iconsAreInTheResources() {
-        initCoreResources();
-        for (const char* name : {":/images/smallIcons_1712.ico", ":/images/smallIcons_1127.ico",
-                                 ":/images/smallIcons_1453.ico"}) {
-            const QImage image(QString::fromLatin1(name));
-            QVERIFY2(!image.isNull(), name);
-            QCOMPARE(image.size(), QSize(16, 16));
-        }
-    }
-
     void fixturePackage() {
         auto capture = std::make_shared<Capture>();
         Logger::addDestination(capture);
@@ -75,34 +62,21 @@ private slots:
                                 "\t\t'Sub: sub1.veskscript'\n"
                                 "\t\t\t'Include_insert: inc1.veskinc'\n"));
 
-        QStandardItemModel* model = tree.model();
-        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model->columnCount(), 2);
-        QCOMPARE(model->rowCount(), 2);
-        QCOMPARE(model->horizontalHeaderItem(0)->text(), QStringLiteral("Script structure"));
-        QStandardItem* setup = model->item(0, 0);
-        QCOMPARE(setup->text(), QStringLiteral("Setup: setup.veskscript"));
-        QCOMPARE(model->item(0, 1)->text(), QStringLiteral("setup.veskscript"));
-        QVERIFY(!setup->isEditable() && !model->item(0, 1)->isEditable());
-        QVERIFY(!setup->icon().isNull());
-        QCOMPARE(model->item(1, 0)->text(), QStringLiteral("Uninstall: uninstall.veskscript"));
-
-        QCOMPARE(setup->rowCount(), 9);
-        QStandardItem* sub = setup->child(0, 0);
-        QCOMPARE(sub->text(), QStringLiteral("sub1.veskscript (sub)"));
-        QCOMPARE(setup->child(0, 1)->text(), QStringLiteral("sub1.veskscript"));
-        QVERIFY(!sub->isEditable());
-        QCOMPARE(sub->child(0, 0)->text(), QStringLiteral("inc1.veskinc (include_insert)"));
-        QVERIFY(sub->child(0, 0)->isEditable()); // only sub rows are read-only in column 0
-        QStandardItem* external = setup->child(2, 0);
-        QCOMPARE(external->text(),
-                 QStringLiteral("(External) %ScriptDrive%/lib/helpers.veskscript (include_append)"));
-        QCOMPARE(setup->child(2, 1)->text(),
+        // What the dialog's rows are built from: each node's kind, reference and header.
+        const ScriptNode& setup = tree.root().children.at(0);
+        QCOMPARE(setup.kind, ScriptNode::Kind::Script);
+        QCOMPARE(setup.reference, QStringLiteral("setup.veskscript"));
+        QCOMPARE(setup.header, QStringLiteral("Setup"));
+        QCOMPARE(tree.root().children.at(1).header, QStringLiteral("Uninstall"));
+        QCOMPARE(setup.children.at(0).kind, ScriptNode::Kind::Sub);
+        QCOMPARE(setup.children.at(0).reference, QStringLiteral("sub1.veskscript"));
+        QCOMPARE(setup.children.at(0).children.at(0).kind, ScriptNode::Kind::IncludeInsert);
+        QCOMPARE(setup.children.at(2).kind, ScriptNode::Kind::IncludeAppend);
+        QCOMPARE(setup.children.at(2).reference,
                  QStringLiteral("(External) %ScriptDrive%/lib/helpers.veskscript"));
-        QVERIFY(!setup->child(2, 1)->isEditable());
-        QCOMPARE(external->rowCount(), 0);
-        QCOMPARE(setup->child(4, 0)->text(), QStringLiteral("mylib.veskinc (importlib)"));
-        QCOMPARE(setup->child(8, 0)->rowCount(), 0); // the self-include is a leaf
+        QCOMPARE(setup.children.at(4).kind, ScriptNode::Kind::Importlib);
+        QCOMPARE(ScriptTree::keyword(ScriptNode::Kind::IncludeAppend), QStringLiteral("include_append"));
+        QVERIFY(ScriptTree::keyword(ScriptNode::Kind::Script).isEmpty());
 
         QVERIFY(capture->messages.startsWith(QStringLiteral("Scan script structure recursively")));
         const QString base =
@@ -159,13 +133,11 @@ private slots:
     void onlySetupAndMissingScripts() {
         const ScriptTree tree(QStringLiteral("/nonexistent/folder"),
                               scripts(QStringLiteral("setup.veskscript")));
-        QCOMPARE(tree.model()->rowCount(), 1);
         QCOMPARE(tree.root().toString(), QStringLiteral("'(tree root)'\n\t'setup.veskscript(Setup)'\n"));
         const ScriptTree none(QStringLiteral("/nonexistent/folder"), scripts(QString()));
-        QCOMPARE(none.model()->rowCount(), 0);
-        QCOMPARE(none.model()->columnCount(), 2);
+        QCOMPARE(none.root().children.size(), 0);
     }
 };
 
-QTEST_MAIN(TestScriptScanner)
+QTEST_GUILESS_MAIN(TestScriptScanner)
 #include "tst_scriptscanner.moc"
