@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace kyt {
@@ -525,6 +526,8 @@ void BaseController::run_command_line() {
     load_backend(m_args.path);
     if (EXITCODE != RET_OK)
         return;
+    if (m_args.check && !run_check_step())
+        return;
     if (m_args.setrights) {
         do_setrights();
         pause(500);
@@ -554,6 +557,67 @@ void BaseController::run_command_line() {
             logger().error(QStringLiteral("Package action failed: ") + QString::fromUtf8(e.what()));
         }
     }
+}
+
+// ---- Package check -------------------------------------------------------------------------------
+
+CheckFindings BaseController::do_check() {
+    logger().info(QStringLiteral("Check package: ") + m_controlData->projectfolder());
+    std::optional<JsonObjectList> products;
+    CheckFindings skipped;
+    if (NETMODE == QLatin1String("online")) {
+        // A failed query is no finding of the package: the exit code stays the one before.
+        const int before = EXITCODE;
+        const JsonObjectList list = do_getproducts();
+        const int after = EXITCODE;
+        EXITCODE = before;
+        if (after == RET_OK) {
+            products = list;
+        } else {
+            skipped.append(
+                {CheckSeverity::Note, QStringLiteral("server-check-skipped"),
+                 QCoreApplication::translate("PackageCheck",
+                                             "The server's product list could not be read (result code %1): "
+                                             "dependencies and versions were not checked against it.")
+                     .arg(after),
+                 CheckLocation()});
+        }
+    } else {
+        skipped.append(
+            {CheckSeverity::Note, QStringLiteral("server-check-skipped"),
+             QCoreApplication::translate("PackageCheck", "Offline: dependencies and versions were not "
+                                                         "checked against the server."),
+             CheckLocation()});
+    }
+    CheckFindings findings = packagecheck::run(*m_controlData, m_controlData->projectfolder(), products);
+    findings += skipped;
+    logger().info(QStringLiteral("Package check: %1 errors, %2 warnings")
+                      .arg(packagecheck::count(findings, CheckSeverity::Error))
+                      .arg(packagecheck::count(findings, CheckSeverity::Warning)));
+    emit packageChecked(findings);
+    return findings;
+}
+
+bool BaseController::run_check_step() {
+    logger().info(QStringLiteral("Command line: check"));
+    const CheckFindings findings = do_check();
+    show_check_findings(findings);
+    if (packagecheck::count(findings, CheckSeverity::Error) > 0) {
+        logger().error(QStringLiteral("The package check found errors"));
+        EXITCODE = RET_PCHECK;
+        return false;
+    }
+    return true;
+}
+
+void BaseController::show_check_findings(const CheckFindings& findings) {
+    if (m_args.quiet)
+        return;
+    const QByteArray out = m_args.check_format == QLatin1String("json")
+                               ? packagecheck::toJson(findings)
+                               : packagecheck::toText(findings).toUtf8();
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    std::fflush(stdout);
 }
 
 // ---- Messages --------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ QVector<QPair<QString, QString>> CommandLineArgs::destinations() const {
         {QStringLiteral("noupdate"), pyBool(noupdate)},
         {QStringLiteral("log_file"), pyText(log_file)},
         {QStringLiteral("log_level"), log_level},
+        {QStringLiteral("check"), pyBool(check)},
+        {QStringLiteral("check_format"), pyText(check_format)},
     };
 }
 
@@ -131,6 +133,20 @@ CommandLine::CommandLine() {
          s("Specify log level"),
          {s("CRITICAL"), s("ERROR"), s("SSH"), s("WARNING"), s("SSHINFO"), s("INFO"), s("DEBUG")},
          {}},
+        {s("--check"),
+         {},
+         s("check"),
+         K::Flag,
+         s("Check the package before anything else; errors stop the run (exit code 60)"),
+         {},
+         {}},
+        {s("--check-format"),
+         {},
+         s("check_format"),
+         K::Value,
+         s("Print the findings of --check as text lines or as one JSON array"),
+         {s("text"), s("json")},
+         {}},
     };
 }
 
@@ -143,6 +159,9 @@ QString CommandLine::epilog() {
     return QStringLiteral(
                "Processing order, if you specify --build, --install, --uninstall and --set-rights together:\n"
                "1. Set rights -> 2. Build -> 3. Uninstall (existing) -> 4. Install (new)\n"
+               "--check runs first, after loading the package: one line per finding\n"
+               "(SEVERITY code: message (where)), then \"N errors, M warnings\"; with errors\n"
+               "nothing else runs and the exit code is 60.\n"
                "NOTICE: If you dont specify --no-gui, every action will take place after opening the GUI.\n"
                "\n"
                "Suboptions for --build:\n"
@@ -392,6 +411,10 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
             args.log_file = value;
         } else if (d == QLatin1String("log_level")) {
             args.log_level = *value;
+        } else if (d == QLatin1String("check")) {
+            args.check = true;
+        } else if (d == QLatin1String("check_format")) {
+            args.check_format = value;
         }
     }
     outcome.args = args;

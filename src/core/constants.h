@@ -242,6 +242,7 @@ enum : int {
     RET_NOWINEXE = 57,
     RET_PRODUPDRUN = 58,
     RET_NOREPO = 59,
+    RET_PCHECK = 60, // the package check found errors
 };
 
 // ---- Help pages --------------------------------------------------------------------------
