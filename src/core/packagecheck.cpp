@@ -381,7 +381,7 @@ CheckLocation CheckLocation::atFile(const QString& file, int line) {
 QString CheckLocation::text() const {
     switch (kind) {
     case Kind::Package:
-        return tr("package");
+        return QString(); // the package as a whole: nothing to point at
     case Kind::Field:
         return tr("field %1").arg(field);
     case Kind::Dependency:
