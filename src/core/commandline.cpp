@@ -137,14 +137,14 @@ CommandLine::CommandLine() {
          {},
          s("check"),
          K::Flag,
-         s("Check the package before anything else; errors stop the run (exit code 60)"),
+         s("Check the package first; errors stop the run (exit code 60)"),
          {},
          {}},
         {s("--check-format"),
          {},
          s("check_format"),
          K::Value,
-         s("Print the findings of --check as text lines or as one JSON array"),
+         s("Findings of --check as text lines (default) or one JSON array"),
          {s("text"), s("json")},
          {}},
     };
@@ -159,9 +159,6 @@ QString CommandLine::epilog() {
     return QStringLiteral(
                "Processing order, if you specify --build, --install, --uninstall and --set-rights together:\n"
                "1. Set rights -> 2. Build -> 3. Uninstall (existing) -> 4. Install (new)\n"
-               "--check runs first, after loading the package: one line per finding\n"
-               "(SEVERITY code: message (where)), then \"N errors, M warnings\"; with errors\n"
-               "nothing else runs and the exit code is 60.\n"
                "NOTICE: If you dont specify --no-gui, every action will take place after opening the GUI.\n"
                "\n"
                "Suboptions for --build:\n"
