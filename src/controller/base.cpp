@@ -561,33 +561,41 @@ void BaseController::run_command_line() {
 
 // ---- Package check -------------------------------------------------------------------------------
 
-CheckFindings BaseController::do_check() {
+CheckFindings BaseController::do_check(bool queryServer) {
     logger().info(QStringLiteral("Check package: ") + m_controlData->projectfolder());
     std::optional<JsonObjectList> products;
     CheckFindings skipped;
-    if (NETMODE == QLatin1String("online")) {
-        // A failed query is no finding of the package: the exit code stays the one before.
-        const int before = EXITCODE;
-        const JsonObjectList list = do_getproducts();
-        const int after = EXITCODE;
-        EXITCODE = before;
-        if (after == RET_OK) {
-            products = list;
+    const auto skip = [&skipped](const QString& why) {
+        skipped.append({CheckSeverity::Note, QStringLiteral("server-check-skipped"), why, CheckLocation()});
+    };
+    if (NETMODE != QLatin1String("online")) {
+        skip(QCoreApplication::translate(
+            "PackageCheck", "Offline: dependencies and versions were not checked against the server."));
+    } else if (queryServer) {
+        // The product query of the engine, without _do: a failure is no result of this run
+        // (EXITCODE stays) and a success needs no box of its own.
+        const HostKeyPolicy policy =
+            m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
+        VeskProcessing engine(m_controlData, policy);
+        emit processingStarted();
+        emit msgSend(baseTr("Getting vesk product list..."));
+        const JobResult result = engine.run(OpEnum::DO_GETPRODUCTS, JobOptions());
+        emit processingEnded(result.ret == RET_OK);
+        if (result.ret == RET_OK) {
+            products = dataAs<JsonObjectList>(result.data);
+            productlist_dict = products;
         } else {
-            skipped.append(
-                {CheckSeverity::Note, QStringLiteral("server-check-skipped"),
-                 QCoreApplication::translate("PackageCheck",
+            skip(QCoreApplication::translate("PackageCheck",
                                              "The server's product list could not be read (result code %1): "
                                              "dependencies and versions were not checked against it.")
-                     .arg(after),
-                 CheckLocation()});
+                     .arg(result.ret));
         }
+    } else if (productlist_dict) {
+        products = productlist_dict;
     } else {
-        skipped.append(
-            {CheckSeverity::Note, QStringLiteral("server-check-skipped"),
-             QCoreApplication::translate("PackageCheck", "Offline: dependencies and versions were not "
-                                                         "checked against the server."),
-             CheckLocation()});
+        skip(QCoreApplication::translate("PackageCheck",
+                                         "The server's product list has not been read yet: "
+                                         "dependencies and versions were not checked against it."));
     }
     CheckFindings findings = packagecheck::run(*m_controlData, m_controlData->projectfolder(), products);
     findings += skipped;

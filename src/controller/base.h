@@ -116,9 +116,10 @@ public:
     void run_command_line();
 
     // ---- Package check -----------------------------------------------------------------------
-    // Checks the loaded package; online also against the config server's product list (a
-    // failed query leaves a note and keeps EXITCODE). Emits packageChecked.
-    CheckFindings do_check();
+    // Checks the loaded package; online also against the config server's product list, read
+    // anew when queryServer is set (else the list read before, if any). A failed query leaves
+    // a note and changes neither EXITCODE nor shows a box. Emits packageChecked.
+    CheckFindings do_check(bool queryServer = true);
     // The --check step: checks, hands the findings to show_check_findings and sets EXITCODE
     // to RET_PCHECK when there are errors. True when the run may go on.
     bool run_check_step();
