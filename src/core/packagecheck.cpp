@@ -22,7 +22,7 @@ namespace kyt {
 
 namespace {
 
-QString tr(const char* text) {
+QString checkTr(const char* text) {
     return QCoreApplication::translate("PackageCheck", text);
 }
 
@@ -103,13 +103,15 @@ private:
             const QString relative = fi.filePath().mid(cut);
             if (!portable.match(fi.fileName()).hasMatch())
                 add(CheckSeverity::Warning, "bad-file-name",
-                    tr("The name \"%1\" holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and "
-                       "\"-\": the server's tools may mishandle it.")
+                    checkTr(
+                        "The name \"%1\" holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and "
+                        "\"-\": the server's tools may mishandle it.")
                         .arg(fi.fileName()),
                     CheckLocation::atFile(relative));
             if (fi.isSymLink() && !fi.exists()) {
                 add(CheckSeverity::Error, "dangling-link",
-                    tr("The symbolic link points to \"%1\", which does not exist.").arg(fi.symLinkTarget()),
+                    checkTr("The symbolic link points to \"%1\", which does not exist.")
+                        .arg(fi.symLinkTarget()),
                     CheckLocation::atFile(relative));
                 continue;
             }
@@ -118,12 +120,12 @@ private:
                 fi.permissions() & (QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
             if (fi.isDir()) {
                 if (!anyRead || !fi.isReadable() || !fi.isExecutable())
-                    add(CheckSeverity::Error, "unreadable-file", tr("The build cannot read this folder."),
-                        CheckLocation::atFile(relative));
+                    add(CheckSeverity::Error, "unreadable-file",
+                        checkTr("The build cannot read this folder."), CheckLocation::atFile(relative));
                 continue;
             }
             if (!anyRead || !fi.isReadable())
-                add(CheckSeverity::Error, "unreadable-file", tr("The build cannot read this file."),
+                add(CheckSeverity::Error, "unreadable-file", checkTr("The build cannot read this file."),
                     CheckLocation::atFile(relative));
             m_files.insert(relative);
             m_filesByLowerCase.insert(relative.toLower(), relative);
@@ -148,7 +150,7 @@ private:
             const QString found = lookup(inClientData(name));
             if (found.isEmpty()) {
                 add(CheckSeverity::Error, "missing-script",
-                    tr("The %1 script \"%2\" is not in CLIENT_DATA.").arg(headers.value(i), name),
+                    checkTr("The %1 script \"%2\" is not in CLIENT_DATA.").arg(headers.value(i), name),
                     CheckLocation::atField(fields.at(i)));
                 continue;
             }
@@ -168,7 +170,7 @@ private:
                 const QString found = lookup(inClientData(ref.reference));
                 if (found.isEmpty()) {
                     add(CheckSeverity::Error, "missing-subscript",
-                        tr("The %1 statement names \"%2\", which is not in CLIENT_DATA.")
+                        checkTr("The %1 statement names \"%2\", which is not in CLIENT_DATA.")
                             .arg(ref.keyword, ref.reference),
                         CheckLocation::atFile(script, ref.line));
                     continue;
@@ -180,7 +182,7 @@ private:
         for (const QString& file : qAsConst(m_clientScripts)) {
             if (!scanned.contains(file))
                 add(CheckSeverity::Warning, "unreferenced-script",
-                    tr("No script field and no other script names this script."),
+                    checkTr("No script field and no other script names this script."),
                     CheckLocation::atFile(file));
         }
     }
@@ -196,7 +198,7 @@ private:
             const CheckLocation where = CheckLocation::atProperty(r, name);
             if (seen.contains(name))
                 add(CheckSeverity::Error, "duplicate-property",
-                    tr("Property \"%1\" is defined more than once (first in row %2).")
+                    checkTr("Property \"%1\" is defined more than once (first in row %2).")
                         .arg(name)
                         .arg(seen.value(name) + 1),
                     where);
@@ -207,14 +209,14 @@ private:
                 const QString value = defaults.size() == 1 ? defaults.first().trimmed() : QString();
                 if (value != QLatin1String("True") && value != QLatin1String("False"))
                     add(CheckSeverity::Error, "bool-default",
-                        tr("The default of the bool property \"%1\" is \"%2\", not True or False.")
+                        checkTr("The default of the bool property \"%1\" is \"%2\", not True or False.")
                             .arg(name, defaults.join(QStringLiteral(", "))),
                         where);
                 continue;
             }
             if (row.value(2).toString() == QLatin1String("False") && defaults.size() > 1)
                 add(CheckSeverity::Error, "multiple-defaults",
-                    tr("Property \"%1\" takes a single value but has %2 defaults.")
+                    checkTr("Property \"%1\" takes a single value but has %2 defaults.")
                         .arg(name)
                         .arg(defaults.size()),
                     where);
@@ -223,8 +225,8 @@ private:
                 for (const QString& d : defaults) {
                     if (!values.contains(d)) {
                         add(CheckSeverity::Error, "default-not-in-values",
-                            tr("The default \"%1\" of property \"%2\" is not among its values, and the "
-                               "property is not editable.")
+                            checkTr("The default \"%1\" of property \"%2\" is not among its values, and the "
+                                    "property is not editable.")
                                 .arg(d, name),
                             where);
                         break;
@@ -246,12 +248,12 @@ private:
             const CheckLocation where = CheckLocation::atDependency(r, product);
             if (product.compare(self, Qt::CaseInsensitive) == 0)
                 add(CheckSeverity::Error, "self-dependency",
-                    tr("The %1 action depends on the product itself.").arg(action), where);
+                    checkTr("The %1 action depends on the product itself.").arg(action), where);
             const QString key = action + QLatin1Char('\n') + product.toLower();
             const auto it = seen.constFind(key);
             if (it != seen.constEnd())
                 add(CheckSeverity::Error, "duplicate-dependency",
-                    tr("The %1 action depends on \"%2\" twice (first in row %3).")
+                    checkTr("The %1 action depends on \"%2\" twice (first in row %3).")
                         .arg(action, product)
                         .arg(it.value() + 1),
                     where);
@@ -272,7 +274,8 @@ private:
         const QString newest = table.first().at(1);
         if (newest != expected)
             add(CheckSeverity::Warning, "changelog-version",
-                tr("The newest changelog entry is for version %1, the package is %2.").arg(newest, expected),
+                checkTr("The newest changelog entry is for version %1, the package is %2.")
+                    .arg(newest, expected),
                 CheckLocation::atField(QStringLiteral("changelog")));
     }
 
@@ -283,17 +286,17 @@ private:
             return;
         const QDateTime built = package.lastModified();
         const QDateTime control = QFileInfo(absolute(QStringLiteral("VESK/control"))).lastModified();
-        QString newer;
+        QString message;
         if (control.isValid() && control > built)
-            newer = tr("the control file");
+            message =
+                checkTr("The package file of this version already exists and is older than the control file: "
+                        "a build has to rebuild it, add a version or stop.");
         else if (m_newestScript.isValid() && m_newestScript > built)
-            newer = tr("a script");
-        if (!newer.isEmpty())
-            add(CheckSeverity::Warning, "stale-package-file",
-                tr("The package file of this version already exists and is older than %1: a build has to "
-                   "rebuild it, add a version or stop.")
-                    .arg(newer),
-                CheckLocation::atFile(name));
+            message =
+                checkTr("The package file of this version already exists and is older than a script: a build "
+                        "has to rebuild it, add a version or stop.");
+        if (!message.isEmpty())
+            add(CheckSeverity::Warning, "stale-package-file", message, CheckLocation::atFile(name));
     }
 
     void checkAgainstServer(const JsonObjectList& products) {
@@ -319,8 +322,8 @@ private:
         }
         if (highest != local)
             add(CheckSeverity::Warning, "downgrade",
-                tr("The config server has %1 in version %2, newer than %3: installing this package is a "
-                   "downgrade.")
+                checkTr("The config server has %1 in version %2, newer than %3: installing this package is a "
+                        "downgrade.")
                     .arg(self, highest.first + QLatin1Char('-') + highest.second,
                          local.first + QLatin1Char('-') + local.second),
                 CheckLocation::atField(QStringLiteral("productVersion")));
@@ -329,7 +332,7 @@ private:
             const QString product = rows.at(r).value(1);
             if (!known.contains(product.toLower()))
                 add(CheckSeverity::Error, "unknown-dependency",
-                    tr("The config server does not know the product \"%1\".").arg(product),
+                    checkTr("The config server does not know the product \"%1\".").arg(product),
                     CheckLocation::atDependency(r, product));
         }
     }
@@ -383,11 +386,11 @@ QString CheckLocation::text() const {
     case Kind::Package:
         return QString(); // the package as a whole: nothing to point at
     case Kind::Field:
-        return tr("field %1").arg(field);
+        return checkTr("field %1").arg(field);
     case Kind::Dependency:
-        return tr("dependency %1 (%2)").arg(row + 1).arg(name);
+        return checkTr("dependency %1 (%2)").arg(row + 1).arg(name);
     case Kind::Property:
-        return tr("property %1 (%2)").arg(row + 1).arg(name);
+        return checkTr("property %1 (%2)").arg(row + 1).arg(name);
     case Kind::File:
         return line > 0 ? file + QLatin1Char(':') + QString::number(line) : file;
     }
@@ -442,11 +445,11 @@ QString severityName(CheckSeverity severity) {
 QString severityText(CheckSeverity severity) {
     switch (severity) {
     case CheckSeverity::Error:
-        return tr("Error");
+        return checkTr("Error");
     case CheckSeverity::Warning:
-        return tr("Warning");
+        return checkTr("Warning");
     case CheckSeverity::Note:
-        return tr("Note");
+        return checkTr("Note");
     }
     return QString();
 }
