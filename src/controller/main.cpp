@@ -57,6 +57,7 @@
 #include <utime.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kyt {
 
@@ -530,7 +531,12 @@ void MainWindowController::project_build() {
 }
 
 void MainWindowController::project_load(const QString& project) {
-    load_backend(project);
+    {
+        // A check asked for from a box during the load runs once the project is open.
+        m_loading = true;
+        const std::unique_ptr<bool, void (*)(bool*)> loaded(&m_loading, [](bool* b) { *b = false; });
+        load_backend(project);
+    }
     if (m_dataLoaded != true) {
         if (m_startup)
             m_startup->show_me();
@@ -541,6 +547,8 @@ void MainWindowController::project_load(const QString& project) {
             m_startup->hide_me();
     }
     emit projectLoaded(m_controlData->projectfolder());
+    if (std::exchange(m_checkAfterLoad, false))
+        check_package();
 }
 
 void MainWindowController::project_create(const QString& folder) {
@@ -856,8 +864,10 @@ void MainWindowController::show_check_findings(const CheckFindings& findings) {
 void MainWindowController::offer_check(const QString& text) {
     if (!msgbox(text, MsgEnum::MS_ERR, nullptr, OFFER_CHECK).yes)
         return;
-    // The box may come up while a project loads: check once the load is done.
-    QTimer::singleShot(0, this, &MainWindowController::check_package);
+    if (m_loading)
+        m_checkAfterLoad = true;
+    else
+        QTimer::singleShot(0, this, &MainWindowController::check_package);
 }
 
 void MainWindowController::goto_finding(const CheckFinding& finding) {
@@ -1044,13 +1054,13 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
                                   QMessageBox::Ok);
             return MsgAnswer::none();
         }
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("mainController", "Error"), text,
-                        QMessageBox::Ok, owner);
+        QMessageBox offer(QMessageBox::Critical, QCoreApplication::translate("mainController", "Error"), text,
+                          QMessageBox::Ok, owner);
         QPushButton* check =
-            box.addButton(QCoreApplication::translate("mainController", "Show the &package check"),
-                          QMessageBox::ActionRole);
-        box.exec();
-        return MsgAnswer::yesNo(box.clickedButton() == check);
+            offer.addButton(QCoreApplication::translate("mainController", "Show the &package check"),
+                            QMessageBox::ActionRole);
+        offer.exec();
+        return MsgAnswer::yesNo(offer.clickedButton() == check);
     }
     case MsgEnum::MS_WARN:
         QMessageBox::warning(owner, QCoreApplication::translate("mainController", "Warning"), text,

@@ -190,6 +190,9 @@ private:
     bool m_signalsConnected = false;
     // Set once the changelog editor component is built in (it is created each time it opens).
     bool m_changelogEditorAvailable = false;
+    // project_load is reading a package; a check asked for meanwhile waits for its end.
+    bool m_loading = false;
+    bool m_checkAfterLoad = false;
 };
 
 } // namespace kyt

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QStyle>
 
 namespace kyt {
@@ -12,10 +13,8 @@ PackageCheckDialog::PackageCheckDialog(QWidget* parent, QObject* eventOwner)
     : ToolDialog(parent) {
     setupUi(this);
     setEventOwner(eventOwner);
-    tblFindings->header()->setSectionResizeMode(QHeaderView::Interactive);
-    tblFindings->header()->setStretchLastSection(true);
-    connect(tblFindings, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        if (const CheckFinding* f = item ? findingAt(tblFindings->indexOfTopLevelItem(item)) : nullptr)
+    connect(tblFindings, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
+        if (const CheckFinding* f = item ? findingAt(item->row()) : nullptr)
             emit findingActivated(*f);
     });
     connect(btnCheckAgain, &QPushButton::clicked, this, &PackageCheckDialog::checkRequested);
@@ -36,7 +35,7 @@ const CheckFinding* PackageCheckDialog::findingAt(int row) const {
 }
 
 void PackageCheckDialog::fill() {
-    tblFindings->clear();
+    tblFindings->setRowCount(0);
     const int errors = packagecheck::count(m_findings, CheckSeverity::Error);
     const int warnings = packagecheck::count(m_findings, CheckSeverity::Warning);
     const int notes = packagecheck::count(m_findings, CheckSeverity::Note);
@@ -53,26 +52,46 @@ void PackageCheckDialog::fill() {
                                      .arg(warnings)
                                      .arg(notes)
                                      .arg(m_checkedAt.time().toString(QStringLiteral("HH:mm:ss"))));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(m_findings.size());
-    for (const CheckFinding& f : qAsConst(m_findings)) {
-        auto* item = new QTreeWidgetItem({packagecheck::severityText(f.severity), f.message, f.where.text()});
+    tblFindings->setRowCount(m_findings.size());
+    for (int row = 0; row < m_findings.size(); ++row) {
+        const CheckFinding& f = m_findings.at(row);
         const QStyle::StandardPixmap icon = f.severity == CheckSeverity::Error ? QStyle::SP_MessageBoxCritical
                                             : f.severity == CheckSeverity::Warning
                                                 ? QStyle::SP_MessageBoxWarning
                                                 : QStyle::SP_MessageBoxInformation;
-        item->setIcon(0, style()->standardIcon(icon));
-        item->setToolTip(1, f.message);
-        item->setToolTip(0, f.code);
-        items << item;
+        auto* severity =
+            new QTableWidgetItem(style()->standardIcon(icon), packagecheck::severityText(f.severity));
+        severity->setToolTip(f.code);
+        auto* message = new QTableWidgetItem(f.message);
+        message->setToolTip(f.message);
+        auto* where = new QTableWidgetItem(f.where.text());
+        where->setToolTip(f.where.text());
+        tblFindings->setItem(row, 0, severity);
+        tblFindings->setItem(row, 1, message);
+        tblFindings->setItem(row, 2, where);
     }
-    tblFindings->addTopLevelItems(items);
-    for (int c = 0; c < 2; ++c)
-        tblFindings->resizeColumnToContents(c);
-    // A long message must not push "where" out of sight.
-    tblFindings->setColumnWidth(1, std::min(tblFindings->columnWidth(1), 520));
-    if (!items.isEmpty())
-        tblFindings->setCurrentItem(items.first());
+    fitColumns();
+    if (!m_findings.isEmpty())
+        tblFindings->setCurrentCell(0, 0);
+}
+
+void PackageCheckDialog::fitColumns() {
+    // Messages wrap in a column of about three fifths of the list; "where" takes the rest.
+    tblFindings->resizeColumnToContents(0);
+    const int rest = tblFindings->viewport()->width() - tblFindings->columnWidth(0);
+    tblFindings->setColumnWidth(1, std::max(240, rest * 3 / 5));
+    tblFindings->resizeRowsToContents();
+}
+
+void PackageCheckDialog::resizeEvent(QResizeEvent* event) {
+    ToolDialog::resizeEvent(event);
+    fitColumns();
+}
+
+void PackageCheckDialog::showEvent(QShowEvent* event) {
+    ToolDialog::showEvent(event);
+    // A hidden list learns its width only now.
+    fitColumns();
 }
 
 void PackageCheckDialog::keyPressEvent(QKeyEvent* event) {

@@ -30,10 +30,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void retranslateUi() override;
 
 private:
     void fill();
+    void fitColumns();
 
     CheckFindings m_findings;
     QString m_package;

@@ -215,7 +215,7 @@ bool projectDialogs(const QString& dir) {
               QStringLiteral("False"), QStringLiteral("UI language"),
               QStringList{QStringLiteral("de"), QStringLiteral("en")}, QStringList{QStringLiteral("fr")}}});
         PackageCheckDialog findings(window.get());
-        findings.resize(900, 360);
+        findings.resize(900, 470);
         findings.set_findings(packagecheck::run(check, pkg.path(), BaseController::productlist_dict),
                               check.packagename());
         findings.show();

@@ -59,7 +59,7 @@
     <name>SettingsDialog</name>
     <message>
         <source>Chec&amp;k the package before building</source>
-        <translation>Paket vor dem Bauen &amp;prüfen</translation>
+        <translation>Paket vor dem Bauen p&amp;rüfen</translation>
     </message>
     <message>
         <source>Every build first runs the package check and asks before building a package with errors</source>
