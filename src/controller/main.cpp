@@ -485,6 +485,11 @@ bool MainWindowController::project_close(bool showStartup) {
     }
     if (treedlg)
         treedlg->close();
+    // Findings of the closed package would point nowhere.
+    if (checkdlg) {
+        checkdlg->set_findings({}, QString());
+        checkdlg->close();
+    }
     // The editor's edits go with the project (the question above covered them).
     if (chLogEditor && chLogEditor->ui()) {
         chLogEditor->ui()->allowClose();
@@ -872,7 +877,7 @@ void MainWindowController::offer_check(const QString& text) {
 
 void MainWindowController::goto_finding(const CheckFinding& finding) {
     MainWindow* w = m_window;
-    if (!w)
+    if (!w || !_active_project)
         return;
     const CheckLocation& where = finding.where;
     const auto selectRow = [w](int tab, QTableView* table, int row) {

@@ -26,7 +26,8 @@ PackageCheckDialog::PackageCheckDialog(QWidget* parent, QObject* eventOwner)
 void PackageCheckDialog::set_findings(const CheckFindings& findings, const QString& package) {
     m_findings = findings;
     m_package = package;
-    m_checkedAt = QDateTime::currentDateTime();
+    // No package: the list is emptied, not checked.
+    m_checkedAt = package.isEmpty() ? QDateTime() : QDateTime::currentDateTime();
     fill();
 }
 

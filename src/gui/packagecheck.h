@@ -18,7 +18,8 @@ public:
 
     explicit PackageCheckDialog(QWidget* parent, QObject* eventOwner = nullptr);
 
-    // Replaces the list; package names the checked package in the summary line.
+    // Replaces the list; package names the checked package in the summary line (empty: no
+    // package, the list shows "not checked yet").
     void set_findings(const CheckFindings& findings, const QString& package);
     const CheckFindings& findings() const { return m_findings; }
     // The finding of a list row (the rows keep the order of findings()).

@@ -260,6 +260,27 @@ private slots:
         QVERIFY(asked("Start packeting process?"));
     }
 
+    // Online, the product list is read with the engine's query; a failed query is a note, no
+    // result of the run, and the window is usable again afterwards.
+    void serverListUnreadableIsANote() {
+        writePackage(QStringLiteral("once.veskscript"));
+        NETMODE = QStringLiteral("online");
+        // A name that never resolves: the query fails before anything runs anywhere.
+        m_cfg->set_vesk_server(QStringLiteral("name.invalid"));
+        open();
+        w()->actionCheckPackage->trigger();
+        const CheckFinding& last = dlg()->findings().last();
+        QCOMPARE(last.code, QStringLiteral("server-check-skipped"));
+        QVERIFY2(last.message.contains("could not be read"), qPrintable(last.message));
+        QCOMPARE(EXITCODE, 0);
+        QVERIFY(w()->isEnabled());
+        QVERIFY(!asked("Getting vesk product list"));
+        // Closing the project empties and closes the list.
+        QVERIFY(m_ctr->project_close(false));
+        QVERIFY(!dlg()->isVisible());
+        QVERIFY(dlg()->findings().isEmpty());
+    }
+
     void missingScriptBoxOffersTheCheck() {
         writePackage(QStringLiteral("nosuch.veskscript"));
         m_queue << MsgAnswer::yesNo(true);
