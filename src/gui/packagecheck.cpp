@@ -40,19 +40,17 @@ void PackageCheckDialog::fill() {
     const int errors = packagecheck::count(m_findings, CheckSeverity::Error);
     const int warnings = packagecheck::count(m_findings, CheckSeverity::Warning);
     const int notes = packagecheck::count(m_findings, CheckSeverity::Note);
+    const QString at = m_checkedAt.time().toString(QStringLiteral("HH:mm:ss"));
     if (!m_checkedAt.isValid())
         lblCheckSummary->setText(tr("The package has not been checked yet."));
     else if (errors + warnings + notes == 0)
-        lblCheckSummary->setText(
-            tr("%1: no findings, checked at %2.")
-                .arg(m_package, m_checkedAt.time().toString(QStringLiteral("HH:mm:ss"))));
+        lblCheckSummary->setText(tr("Checked %1 at %2: no findings.").arg(m_package, at));
     else
-        lblCheckSummary->setText(tr("%1: %2 errors, %3 warnings, %4 notes, checked at %5.")
-                                     .arg(m_package)
+        lblCheckSummary->setText(tr("Checked %1 at %2: errors: %3, warnings: %4, notes: %5.")
+                                     .arg(m_package, at)
                                      .arg(errors)
                                      .arg(warnings)
-                                     .arg(notes)
-                                     .arg(m_checkedAt.time().toString(QStringLiteral("HH:mm:ss"))));
+                                     .arg(notes));
     tblFindings->setRowCount(m_findings.size());
     for (int row = 0; row < m_findings.size(); ++row) {
         const CheckFinding& f = m_findings.at(row);

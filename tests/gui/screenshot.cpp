@@ -460,6 +460,16 @@ int main(int argc, char** argv) {
         w->resize(1100, 760);
         w->reset_datamapper_and_display(0);
         ok &= save(w, dir, QStringLiteral("mainwindow-package-large"));
+        w->menuPackage->adjustSize();
+        ok &= save(w->menuPackage, dir, QStringLiteral("mainwindow-menu-package"));
+        {
+            // F7 on this package, offline (no server to ask), the list beside the window.
+            NETMODE = QStringLiteral("offline");
+            w->actionCheckPackage->trigger();
+            ok &= save(ctr.checkdlg, dir, QStringLiteral("packagecheck-offline"));
+            ctr.checkdlg->close();
+            NETMODE = QStringLiteral("online");
+        }
         HostKeyInfo key;
         key.host = QStringLiteral("vesk-config.example.lan");
         key.port = 22;

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(list()->rowCount(), 4);
         QCOMPARE(list()->item(0, 0)->text(), QStringLiteral("Error"));
         QCOMPARE(list()->item(0, 2)->text(), QStringLiteral("CLIENT_DATA/setup.veskscript:2"));
-        QVERIFY(dlg()->lblCheckSummary->text().contains("3 errors, 0 warnings, 1 notes"));
+        QVERIFY(dlg()->lblCheckSummary->text().contains("errors: 3, warnings: 0, notes: 1"));
 
         doubleClick("duplicate-dependency");
         QCOMPARE(w()->tabWidget->currentIndex(), 1);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(dlg()->findings().size(), 2);
         QCOMPARE(dlg()->findings().first().code, QStringLiteral("default-not-in-values"));
         QCOMPARE(list()->rowCount(), 2);
-        QVERIFY(dlg()->lblCheckSummary->text().contains("1 errors"));
+        QVERIFY(dlg()->lblCheckSummary->text().contains("errors: 1,"));
         // A field finding goes to its field.
         m_ctr->model_fields->item(0, 14)->setText(QStringLiteral("gone.veskscript"));
         QCOMPARE(w()->inpScrOnce->text(), QStringLiteral("gone.veskscript"));

@@ -73,12 +73,12 @@
         <translation>Das Paket wurde noch nicht geprüft.</translation>
     </message>
     <message>
-        <source>%1: no findings, checked at %2.</source>
-        <translation>%1: keine Befunde, geprüft um %2.</translation>
+        <source>Checked %1 at %2: no findings.</source>
+        <translation>%1 geprüft um %2: keine Befunde.</translation>
     </message>
     <message>
-        <source>%1: %2 errors, %3 warnings, %4 notes, checked at %5.</source>
-        <translation>%1: %2 Fehler, %3 Warnungen, %4 Hinweise, geprüft um %5.</translation>
+        <source>Checked %1 at %2: errors: %3, warnings: %4, notes: %5.</source>
+        <translation>%1 geprüft um %2: Fehler: %3, Warnungen: %4, Hinweise: %5.</translation>
     </message>
 </context>
 <context>
