@@ -87,7 +87,11 @@ private:
             return QString();
         if (m_files.contains(relative))
             return relative;
-        return m_filesByLowerCase.value(relative.toLower());
+        const QString other = m_filesByLowerCase.value(relative.toLower());
+        if (!other.isEmpty())
+            return other;
+        // Below a linked folder, which the walk does not enter.
+        return QFileInfo(absolute(relative)).isFile() ? relative : QString();
     }
 
     // One pass over CLIENT_DATA: the file list for every lookup, and the rules on each entry.

@@ -22,6 +22,15 @@
 
 using namespace kyt;
 
+// Instrumented builds are several times slower: there only the ratio to the baseline counts.
+#if defined(__SANITIZE_ADDRESS__)
+#define KYT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYT_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 const char* const kControl = R"([Package]
@@ -291,6 +300,12 @@ private slots:
                                                  "\"%VeskScriptHelperPath%\\lib\\x.py\"\n"
                                                  "importlib \"Lib\\MyLib.veskinc\"\n";
         p.files["CLIENT_DATA/cycle.veskscript"] = "sub \"sub1.veskscript\"\n";
+        // A library folder linked into CLIENT_DATA (the walk does not follow the link).
+        p.files["shared/linked.veskinc"] = "Comment \"shared\"\n";
+        p.files["CLIENT_DATA/uninstall.veskscript"] += "include_append \"shared-lib\\linked.veskinc\"\n";
+        p.after = [](const QString& f) {
+            QVERIFY(QFile::link(f + "/shared", f + "/CLIENT_DATA/shared-lib"));
+        };
         QCOMPARE(describe(check(p, std::nullopt)), QStringList());
     }
 
@@ -397,7 +412,11 @@ private slots:
         const double ms = runs.at(1) / 1e6;
         qInfo("package check: %.1f ms; reading the control file: %.1f ms (medians of 3); ratio %.2f", ms,
               loadNs / 1e6, double(runs.at(1)) / double(loadNs));
+        // Normally 1.2 to 1.8 times the reading of the control file.
+        QVERIFY2(double(runs.at(1)) / double(loadNs) < 6.0, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+#ifndef KYT_SANITIZED
         QVERIFY2(ms < 200.0, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+#endif
     }
 };
 
