@@ -144,8 +144,12 @@ private:
             QStringLiteral("updateScript"),   QStringLiteral("alwaysScript"),
             QStringLiteral("onceScript"),     QStringLiteral("customScript"),
             QStringLiteral("userLoginScript")};
+        // The script kinds as the script tree names them.
+        static const QStringList headers = {QStringLiteral("Setup"),    QStringLiteral("Uninstall"),
+                                            QStringLiteral("Update"),   QStringLiteral("Always"),
+                                            QStringLiteral("Once"),     QStringLiteral("Custom"),
+                                            QStringLiteral("UserLogin")};
         const QStringList scripts = m_data.scripts();
-        const QStringList& headers = ScriptTree::scriptHeaders();
         QStringList queue;
         for (int i = 0; i < scripts.size() && i < fields.size(); ++i) {
             const QString& name = scripts.at(i);
