@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace kyt {
@@ -525,6 +526,8 @@ void BaseController::run_command_line() {
     load_backend(m_args.path);
     if (EXITCODE != RET_OK)
         return;
+    if (m_args.check && !run_check_step())
+        return;
     if (m_args.setrights) {
         do_setrights();
         pause(500);
@@ -554,6 +557,75 @@ void BaseController::run_command_line() {
             logger().error(QStringLiteral("Package action failed: ") + QString::fromUtf8(e.what()));
         }
     }
+}
+
+// ---- Package check -------------------------------------------------------------------------------
+
+CheckFindings BaseController::do_check(bool queryServer) {
+    logger().info(QStringLiteral("Check package: ") + m_controlData->projectfolder());
+    std::optional<JsonObjectList> products;
+    CheckFindings skipped;
+    const auto skip = [&skipped](const QString& why) {
+        skipped.append({CheckSeverity::Note, QStringLiteral("server-check-skipped"), why, CheckLocation()});
+    };
+    if (NETMODE != QLatin1String("online")) {
+        skip(QCoreApplication::translate(
+            "PackageCheck", "Offline: dependencies and versions were not checked against the server."));
+    } else if (queryServer) {
+        // The product query of the engine, without _do: a failure is no result of this run
+        // (EXITCODE stays) and a success needs no box of its own.
+        const HostKeyPolicy policy =
+            m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
+        VeskProcessing engine(m_controlData, policy);
+        emit processingStarted();
+        emit msgSend(baseTr("Getting vesk product list..."));
+        const JobResult result = engine.run(OpEnum::DO_GETPRODUCTS, JobOptions());
+        emit processingEnded(result.ret == RET_OK);
+        if (result.ret == RET_OK) {
+            products = dataAs<JsonObjectList>(result.data);
+            productlist_dict = products;
+        } else {
+            skip(QCoreApplication::translate("PackageCheck",
+                                             "The server's product list could not be read (result code %1): "
+                                             "dependencies and versions were not checked against it.")
+                     .arg(result.ret));
+        }
+    } else if (productlist_dict) {
+        products = productlist_dict;
+    } else {
+        skip(QCoreApplication::translate("PackageCheck",
+                                         "The server's product list has not been read yet: "
+                                         "dependencies and versions were not checked against it."));
+    }
+    CheckFindings findings = packagecheck::run(*m_controlData, m_controlData->projectfolder(), products);
+    findings += skipped;
+    logger().info(QStringLiteral("Package check: %1 errors, %2 warnings")
+                      .arg(packagecheck::count(findings, CheckSeverity::Error))
+                      .arg(packagecheck::count(findings, CheckSeverity::Warning)));
+    emit packageChecked(findings);
+    return findings;
+}
+
+bool BaseController::run_check_step() {
+    logger().info(QStringLiteral("Command line: check"));
+    const CheckFindings findings = do_check();
+    show_check_findings(findings);
+    if (packagecheck::count(findings, CheckSeverity::Error) > 0) {
+        logger().error(QStringLiteral("The package check found errors"));
+        EXITCODE = RET_PCHECK;
+        return false;
+    }
+    return true;
+}
+
+void BaseController::show_check_findings(const CheckFindings& findings) {
+    if (m_args.quiet)
+        return;
+    const QByteArray out = m_args.check_format == QLatin1String("json")
+                               ? packagecheck::toJson(findings)
+                               : packagecheck::toText(findings).toUtf8();
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    std::fflush(stdout);
 }
 
 // ---- Messages --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "datadefinition.h"
 #include "logging.h"
 #include "msganswer.h"
+#include "packagecheck.h"
 #include "processing/veskprocessing.h"
 
 #include <QJsonObject>
@@ -111,8 +112,20 @@ public:
     std::optional<QString> query_depot(bool with_all = true, QObject* parent = nullptr,
                                        bool with_repo = true);
 
-    // The command-line actions for the project in args().path (set rights, build, package action).
+    // The command-line actions for the project in args().path (check, set rights, build, package action).
     void run_command_line();
+
+    // ---- Package check -----------------------------------------------------------------------
+    // Checks the loaded package; online also against the config server's product list, read
+    // anew when queryServer is set (else the list read before, if any). A failed query leaves
+    // a note and changes neither EXITCODE nor shows a box. Emits packageChecked.
+    CheckFindings do_check(bool queryServer = true);
+    // The --check step: checks, hands the findings to show_check_findings and sets EXITCODE
+    // to RET_PCHECK when there are errors. True when the run may go on.
+    bool run_check_step();
+    // How a controller shows findings: the base form prints them to standard output
+    // (text lines or JSON as --check-format says; nothing with --quiet).
+    virtual void show_check_findings(const CheckFindings& findings);
 
     // How every controller reports and asks. The base form shows nothing and answers nothing.
     virtual MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
@@ -125,6 +138,7 @@ signals:
     void processingEnded(bool ok);
     void dataAboutToBeAquired(const QVariant& progress);
     void dataAquired();
+    void packageChecked(const kyt::CheckFindings& findings);
 
 protected:
     // Waits without blocking event processing (the pause between command-line steps).

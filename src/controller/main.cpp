@@ -7,6 +7,7 @@
 #include "../gui/deployagent.h"
 #include "../gui/depotmanager.h"
 #include "../gui/lockedproducts.h"
+#include "../gui/packagecheck.h"
 #include "../gui/quickuninstall.h"
 #include "../gui/scheduler.h"
 #include "components/bundle.h"
@@ -21,6 +22,8 @@
 #include "errors.h"
 #include "mainupdate.h"
 #include "mainwindow.h"
+#include "mainwindowtools.h"
+#include "packagecheck.h"
 #include "scriptscanner.h"
 #include "scripttree.h"
 #include "settings.h"
@@ -45,13 +48,16 @@
 #include <QScreen>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kyt {
 
@@ -178,6 +184,12 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     bundle.set_factory([this] { return new BundleComponent(this); });
     lockedproducts.set_factory([this] { return new LockedProductsComponent(this); });
     depotmanager.set_factory([this] { return new DepotManagerComponent(this); });
+    checkdlg.set_factory([this] {
+        auto* dlg = new PackageCheckDialog(m_window, this);
+        connect(dlg, &PackageCheckDialog::checkRequested, this, &MainWindowController::check_package);
+        connect(dlg, &PackageCheckDialog::findingActivated, this, &MainWindowController::goto_finding);
+        return dlg;
+    });
     // 5.
     m_window->init_recent();
     // 6.
@@ -480,6 +492,11 @@ bool MainWindowController::project_close(bool showStartup) {
     }
     if (treedlg)
         treedlg->close();
+    // Findings of the closed package would point nowhere.
+    if (checkdlg) {
+        checkdlg->set_findings({}, QString());
+        checkdlg->close();
+    }
     // The editor's edits go with the project (the question above covered them).
     if (chLogEditor && chLogEditor->ui()) {
         chLogEditor->ui()->allowClose();
@@ -503,6 +520,22 @@ void MainWindowController::project_save() {
 void MainWindowController::project_build() {
     if (_modelDataChanged)
         project_save();
+    if (cfg().check_on_build() != QLatin1String("False")) {
+        // Before a build the product list already read serves; F7 reads it anew.
+        const CheckFindings findings = do_check(false);
+        const int errors = packagecheck::count(findings, CheckSeverity::Error);
+        if (errors > 0) {
+            show_check_findings(findings);
+            const MsgAnswer answer =
+                msgbox(QCoreApplication::translate(
+                           "mainController", "The package check found %1 errors (see the findings list).@@"
+                                             "Build the package anyway?")
+                           .arg(errors),
+                       MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
+            if (!answer.yes)
+                return;
+        }
+    }
     const MsgAnswer answer = msgbox(QCoreApplication::translate("mainController", "Start packeting process?"),
                                     MsgEnum::MS_QUEST_YESNO);
     if (answer.yes)
@@ -510,7 +543,12 @@ void MainWindowController::project_build() {
 }
 
 void MainWindowController::project_load(const QString& project) {
-    load_backend(project);
+    {
+        // A check asked for from a box during the load runs once the project is open.
+        m_loading = true;
+        const std::unique_ptr<bool, void (*)(bool*)> loaded(&m_loading, [](bool* b) { *b = false; });
+        load_backend(project);
+    }
     if (m_dataLoaded != true) {
         if (m_startup)
             m_startup->show_me();
@@ -521,6 +559,8 @@ void MainWindowController::project_load(const QString& project) {
             m_startup->hide_me();
     }
     emit projectLoaded(m_controlData->projectfolder());
+    if (std::exchange(m_checkAfterLoad, false))
+        check_package();
 }
 
 void MainWindowController::project_create(const QString& folder) {
@@ -805,6 +845,105 @@ void MainWindowController::depotmanager_dialog() {
         depotmanager->dialog()->show_();
 }
 
+// ---- Package check -------------------------------------------------------------------------------
+
+const QString MainWindowController::OFFER_CHECK = QStringLiteral("offer-check");
+const QString MainWindowController::DEFAULT_NO = QStringLiteral("default-no");
+
+bool MainWindowController::backend_for_check() {
+    try {
+        update_backend_data();
+        return true;
+    } catch (const ValidationError& e) {
+        msgbox(e.message(), MsgEnum::MS_ERR);
+        return false;
+    }
+}
+
+void MainWindowController::check_package() {
+    if (!_active_project || !backend_for_check())
+        return;
+    show_check_findings(do_check());
+}
+
+void MainWindowController::show_check_findings(const CheckFindings& findings) {
+    if (!checkdlg.get())
+        return;
+    checkdlg->set_findings(findings, m_controlData->packagename());
+    checkdlg->open_();
+}
+
+void MainWindowController::offer_check(const QString& text) {
+    if (!msgbox(text, MsgEnum::MS_ERR, nullptr, OFFER_CHECK).yes)
+        return;
+    if (m_loading)
+        m_checkAfterLoad = true;
+    else
+        QTimer::singleShot(0, this, &MainWindowController::check_package);
+}
+
+void MainWindowController::goto_finding(const CheckFinding& finding) {
+    MainWindow* w = m_window;
+    if (!w || !_active_project)
+        return;
+    const CheckLocation& where = finding.where;
+    const auto selectRow = [w](int tab, QTableView* table, int row) {
+        w->tabWidget->setCurrentIndex(tab);
+        if (row < 0 || row >= table->model()->rowCount())
+            return;
+        table->selectRow(row);
+        table->scrollTo(table->model()->index(row, 0));
+        table->setFocus();
+    };
+    switch (where.kind) {
+    case CheckLocation::Kind::Field: {
+        if (where.field == QLatin1String("changelog")) {
+            show_changelogeditor();
+            return;
+        }
+        static const QHash<QString, QString> widgets = {
+            {QStringLiteral("setupScript"), QStringLiteral("inpScrSetup")},
+            {QStringLiteral("uninstallScript"), QStringLiteral("inpScrUninstall")},
+            {QStringLiteral("updateScript"), QStringLiteral("inpScrUpdate")},
+            {QStringLiteral("alwaysScript"), QStringLiteral("inpScrAlways")},
+            {QStringLiteral("onceScript"), QStringLiteral("inpScrOnce")},
+            {QStringLiteral("customScript"), QStringLiteral("inpScrCustom")},
+            {QStringLiteral("userLoginScript"), QStringLiteral("inpScrUserLogin")},
+            {QStringLiteral("productVersion"), QStringLiteral("inpProductVer")},
+        };
+        w->tabWidget->setCurrentIndex(0);
+        if (auto* field = w->findChild<QLineEdit*>(widgets.value(where.field))) {
+            field->setFocus();
+            field->selectAll();
+        }
+        break;
+    }
+    case CheckLocation::Kind::Dependency:
+        selectRow(1, w->tblDependencies, where.row);
+        break;
+    case CheckLocation::Kind::Property:
+        selectRow(2, w->tblProperties, where.row);
+        break;
+    case CheckLocation::Kind::File: {
+        const QString prefix = QStringLiteral("CLIENT_DATA/");
+        const QString lower = where.file.toLower();
+        const bool script = lower.endsWith(QLatin1String(".veskscript")) ||
+                            lower.endsWith(QLatin1String(".veskinc")) ||
+                            lower.endsWith(QLatin1String(".ins"));
+        if (where.file.startsWith(prefix) && script && w->windowTools) {
+            w->windowTools->open_scripteditor(QStringLiteral("script"), where.file.mid(prefix.size()));
+            return;
+        }
+        emit msgSend(finding.message + QStringLiteral(" (") + where.text() + QLatin1Char(')'));
+        return;
+    }
+    case CheckLocation::Kind::Package:
+        return;
+    }
+    w->raise();
+    w->activateWindow();
+}
+
 void MainWindowController::update_check() {
     m_update->update_check();
 }
@@ -921,10 +1060,20 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
         return answerer(text, typ, preload);
 
     switch (typ) {
-    case MsgEnum::MS_ERR:
-        QMessageBox::critical(owner, QCoreApplication::translate("mainController", "Error"), text,
-                              QMessageBox::Ok);
-        return MsgAnswer::none();
+    case MsgEnum::MS_ERR: {
+        if (preload != OFFER_CHECK) {
+            QMessageBox::critical(owner, QCoreApplication::translate("mainController", "Error"), text,
+                                  QMessageBox::Ok);
+            return MsgAnswer::none();
+        }
+        QMessageBox offer(QMessageBox::Critical, QCoreApplication::translate("mainController", "Error"), text,
+                          QMessageBox::Ok, owner);
+        QPushButton* check =
+            offer.addButton(QCoreApplication::translate("mainController", "Show the &package check"),
+                            QMessageBox::ActionRole);
+        offer.exec();
+        return MsgAnswer::yesNo(offer.clickedButton() == check);
+    }
     case MsgEnum::MS_WARN:
         QMessageBox::warning(owner, QCoreApplication::translate("mainController", "Warning"), text,
                              QMessageBox::Ok);
@@ -935,9 +1084,9 @@ MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObj
                                  QMessageBox::Ok);
         return MsgAnswer::none();
     case MsgEnum::MS_QUEST_YESNO: {
-        const auto reply =
-            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto reply = QMessageBox::question(
+            owner, QCoreApplication::translate("mainController", "Question"), text,
+            QMessageBox::Yes | QMessageBox::No, preload == DEFAULT_NO ? QMessageBox::No : QMessageBox::Yes);
         return MsgAnswer::yesNo(reply != QMessageBox::No && reply != QMessageBox::Escape);
     }
     case MsgEnum::MS_QUEST_OKCANCEL: {

@@ -40,6 +40,7 @@ class DepotManagerComponent;
 class BundleComponent;
 class LockedProductsComponent;
 class ProgramUpdate;
+class PackageCheckDialog;
 
 // The question for an unknown SSH host key: host, port, key type and SHA-256 fingerprint,
 // Accept or Reject (the default button).
@@ -128,6 +129,19 @@ public:
     void scheduler_dialog();
     void deployagent_dialog();
     void depotmanager_dialog();
+    // The package check of the window's data (F7): shows the findings list beside the window.
+    void check_package();
+    // Goes to where a finding lies: its field, dependency or property row, or its script
+    // (opened in the script editor).
+    void goto_finding(const CheckFinding& finding);
+    void show_check_findings(const CheckFindings& findings) override;
+    // An error box that also offers the package check (the box of a missing script); with
+    // the answer "show", the findings list opens once the current event is done.
+    void offer_check(const QString& text);
+    // The preload marker of offer_check's error box (box answerers see it).
+    static const QString OFFER_CHECK;
+    // The preload marker of a yes/no question whose default answer is No.
+    static const QString DEFAULT_NO;
     // The program update check and the downloads (mainupdate.h).
     void update_check();
     std::optional<QString> download_file(const QString& url, const QString& folder = QString());
@@ -169,6 +183,7 @@ public:
     OnDemand<DepotManagerComponent> depotmanager;
     OnDemand<BundleComponent> bundle;
     OnDemand<LockedProductsComponent> lockedproducts;
+    OnDemand<PackageCheckDialog> checkdlg;
 
 signals:
     void modelDataUpdated(int tab);
@@ -185,6 +200,9 @@ private:
     void disconnectModel(QStandardItemModel* model);
     void place_window();
     QWidget* parentWidget(QObject* parent) const;
+    // The window's data written to the product data for a check; false (reported) when a
+    // field holds a value the product data refuses.
+    bool backend_for_check();
 
     bool _modelDataChanged = false;
     bool _active_project = false;
@@ -198,6 +216,9 @@ private:
     bool m_signalsConnected = false;
     // Set once the changelog editor component is built in (it is created each time it opens).
     bool m_changelogEditorAvailable = false;
+    // project_load is reading a package; a check asked for meanwhile waits for its end.
+    bool m_loading = false;
+    bool m_checkAfterLoad = false;
 };
 
 } // namespace kyt

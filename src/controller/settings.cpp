@@ -70,6 +70,7 @@ const QVector<SettingsController::Column>& SettingsController::columns() {
         KYT_SETTINGS_COLUMN(local_share_base, "inpLocalShareBase", M::Text),
         KYT_SETTINGS_COLUMN(wb_new, "optionGroupBaseOS", M::Checked),
         KYT_SETTINGS_COLUMN(is_vesk41, "optionGroupVesk41", M::Checked),
+        KYT_SETTINGS_COLUMN(check_on_build, "chkCheckOnBuild", M::Checked),
     };
     return table;
 }

@@ -48,6 +48,8 @@ QVector<QPair<QString, QString>> CommandLineArgs::destinations() const {
         {QStringLiteral("noupdate"), pyBool(noupdate)},
         {QStringLiteral("log_file"), pyText(log_file)},
         {QStringLiteral("log_level"), log_level},
+        {QStringLiteral("check"), pyBool(check)},
+        {QStringLiteral("check_format"), pyText(check_format)},
     };
 }
 
@@ -130,6 +132,20 @@ CommandLine::CommandLine() {
          K::Value,
          s("Specify log level"),
          {s("CRITICAL"), s("ERROR"), s("SSH"), s("WARNING"), s("SSHINFO"), s("INFO"), s("DEBUG")},
+         {}},
+        {s("--check"),
+         {},
+         s("check"),
+         K::Flag,
+         s("Check the package first; errors stop the run (exit code 60)"),
+         {},
+         {}},
+        {s("--check-format"),
+         {},
+         s("check_format"),
+         K::Value,
+         s("Findings of --check as text lines (default) or one JSON array"),
+         {s("text"), s("json")},
          {}},
     };
 }
@@ -392,6 +408,10 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
             args.log_file = value;
         } else if (d == QLatin1String("log_level")) {
             args.log_level = *value;
+        } else if (d == QLatin1String("check")) {
+            args.check = true;
+        } else if (d == QLatin1String("check_format")) {
+            args.check_format = value;
         }
     }
     outcome.args = args;

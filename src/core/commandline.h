@@ -23,6 +23,9 @@ struct CommandLineArgs {
     bool noupdate = false;
     std::optional<QString> log_file;
     QString log_level = QStringLiteral("NOTSET");
+    bool check = false;
+    // "text" (default) or "json"; absent when not given.
+    std::optional<QString> check_format;
 
     // Destination name and value as text, in the order of the option table.
     QVector<QPair<QString, QString>> destinations() const;

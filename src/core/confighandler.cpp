@@ -83,6 +83,7 @@ const QVector<ConfigHandler::Default>& ConfigHandler::defaults() {
         d("tools", "chlogrecognition", CHLOG_BLOCKMARKER),
         d("tools", "chlogonbuild", F),
         d("tools", "chlogonsave", F),
+        d("tools", "checkonbuild", T),
         d("tools", "predeploycmds", {}),
         d("messages", "noerror", F),
         d("messages", "nowarning", F),

@@ -56,6 +56,7 @@ public:
     X(chlog_block_marker, "tools", "chlogrecognition")                                                       \
     X(chlog_on_build, "tools", "chlogonbuild")                                                               \
     X(chlog_on_save, "tools", "chlogonsave")                                                                 \
+    X(check_on_build, "tools", "checkonbuild")                                                               \
     X(no_error_msg, "messages", "noerror")                                                                   \
     X(no_warning_msg, "messages", "nowarning")                                                               \
     X(no_info_msg, "messages", "noinfo")                                                                     \

@@ -243,6 +243,7 @@ enum : int {
     RET_NOWINEXE = 57,
     RET_PRODUPDRUN = 58,
     RET_NOREPO = 59,
+    RET_PCHECK = 60, // the package check found errors
 };
 
 // ---- Help pages --------------------------------------------------------------------------
@@ -262,6 +263,7 @@ inline const QString HLP_DST_UNLOCK = QStringLiteral("de/lockedproducts.html");
 inline const QString HLP_DST_JOBCREATOR = QStringLiteral("de/scheduler.html#auftrage-anlegen");
 inline const QString HLP_DST_JOBLIST = QStringLiteral("de/scheduler.html");
 inline const QString HLP_DST_SETTINGS = QStringLiteral("de/settings.html");
+inline const QString HLP_DST_CHECK = QStringLiteral("de/check.html");
 
 // Every help page constant, for checks that the collection holds them all.
 QStringList all_help_pages();

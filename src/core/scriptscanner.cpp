@@ -84,6 +84,29 @@ QString identity(const QString& path) {
 
 } // namespace
 
+QList<ScriptReference> script_references(const QString& file) {
+    static const QStringList keywords = {QStringLiteral("sub"), QStringLiteral("include_append"),
+                                         QStringLiteral("include_insert"), QStringLiteral("importlib")};
+    QList<ScriptReference> found;
+    const QStringList lines = readLines(file);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines.at(n);
+        // Most lines name no keyword at all: skip them before the four patterns.
+        if (!line.contains(QLatin1String("sub"), Qt::CaseInsensitive) &&
+            !line.contains(QLatin1String("include"), Qt::CaseInsensitive) &&
+            !line.contains(QLatin1String("importlib"), Qt::CaseInsensitive))
+            continue;
+        for (std::size_t k = 0; k < statements().size(); ++k) {
+            const QRegularExpressionMatch m = statements()[k].pattern.match(line);
+            if (!m.hasMatch())
+                continue;
+            found.append({keywords.at(static_cast<int>(k)), clearReference(m.captured(2)), n + 1});
+            break;
+        }
+    }
+    return found;
+}
+
 ScriptNode::ScriptNode(const QString& v, const QList<ScriptNode>& c)
     : value(v)
     , children(c) {}

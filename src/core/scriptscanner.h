@@ -29,6 +29,19 @@ public:
     QString toString(int depth = 0) const;
 };
 
+// One statement of a script that names another script file.
+struct ScriptReference {
+    QString keyword;   // "sub", "include_append", "include_insert", "importlib"
+    QString reference; // cleared: slashes, "%ScriptPath%/" removed, "(External) " prefix
+    int line = 0;      // 1-based
+    // Outside the package (a library of the client agent): not followed.
+    bool external() const { return reference.contains(QLatin1Char('(')); }
+};
+
+// The references of one script file in the order of its lines, without any item model;
+// a missing or unreadable file has none.
+QList<ScriptReference> script_references(const QString& file);
+
 class ScriptTree {
     KYT_LOGGER("Kyt.core.scriptscanner.ScriptTree")
 

@@ -119,6 +119,7 @@ void MainWindow::setup_widgets() {
         {actionHelp, QKeySequence::HelpContents},
         {actionClose, QKeySequence(Qt::CTRL + Qt::Key_W)},
         {actionRefreshLogo, QKeySequence(Qt::Key_F6)},
+        {actionCheckPackage, QKeySequence(Qt::Key_F7)},
         {actionShowLog, QKeySequence(Qt::CTRL + Qt::Key_L)},
         {actionSettings, QKeySequence::Preferences},
     };
@@ -229,6 +230,7 @@ void MainWindow::connect_actions() {
     connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::aboutqt);
     connect(actionRefreshLogo, &QAction::triggered, c, &MainWindowController::get_package_logos);
     connect(actionSetRights, &QAction::triggered, this, [this, c] { server([c] { c->do_setrights(); }); });
+    connect(actionCheckPackage, &QAction::triggered, c, &MainWindowController::check_package);
     connect(actionInstall, &QAction::triggered, this, [this] { server([this] { quickinstall(); }); });
     connect(actionUpload, &QAction::triggered, this, [this] { server([this] { upload(); }); });
     connect(actionImport, &QAction::triggered, this, [this] { server([this] { package_import(); }); });
@@ -358,9 +360,8 @@ void MainWindow::check_state(QWidget* field) {
         field->style()->polish(field);
     }
     if (value == QLatin1String("ERR") && qobject_cast<const ScriptFileValidator*>(validator))
-        m_controller->msgbox(text + QStringLiteral("@@") +
-                                 tr("The script has to be inside the CLIENT_DATA folder of the package!"),
-                             MsgEnum::MS_ERR);
+        m_controller->offer_check(text + QStringLiteral("@@") +
+                                  tr("The script has to be inside the CLIENT_DATA folder of the package!"));
 }
 
 QString MainWindow::checkStateOf(QWidget* field) {

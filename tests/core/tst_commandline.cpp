@@ -47,6 +47,9 @@ private slots:
         row("flag cluster", {"-nq"}, "quiet", "True");
         row("flag cluster first", {"-nq"}, "nogui", "True");
         row("no-update", {"--no-up"}, "noupdate", "True");
+        row("check", {"--check"}, "check", "True");
+        row("check-format json", {"--check-format=json"}, "check_format", "json");
+        row("check-format prefix", {"--check-f", "text"}, "check_format", "text");
     }
     void accepted() {
         QFETCH(QStringList, args);
@@ -86,6 +89,9 @@ private slots:
         QTest::newRow("prefix needs value")
             << QStringList{"--log-"} << "argument --log-level: expected one argument";
         QTest::newRow("flag with value") << QStringList{"--quiet=yes"} << "ignored explicit argument 'yes'";
+        QTest::newRow("check format unknown")
+            << QStringList{"--check-format=xml"}
+            << "argument --check-format: invalid choice: 'xml' (choose from 'text', 'json')";
     }
     void rejected() {
         QFETCH(QStringList, args);

@@ -27,6 +27,7 @@
 #include "main.h"
 #include "mainwindow.h"
 #include "mnemonics.h"
+#include "packagecheck.h"
 #include "quickuninstall.h"
 #include "report.h"
 #include "scheduler.h"
@@ -207,6 +208,41 @@ bool projectDialogs(const QString& dir) {
         tree.assign_model(scriptTreeModel(scan.root()));
         tree.show();
         ok &= save(&tree, dir, QStringLiteral("scripttree"));
+    }
+    {
+        // A package with one finding of most kinds, checked against the cached product list.
+        QTemporaryDir pkg;
+        const auto write = [&pkg](const QString& name, const QByteArray& text) {
+            QDir().mkpath(QFileInfo(pkg.filePath(name)).absolutePath());
+            QFile f(pkg.filePath(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(text);
+        };
+        write(QStringLiteral("CLIENT_DATA/setup.veskscript"),
+              "Message \"Installing Firefox\"\nsub \"%ScriptPath%\\sub_install.veskscript\"\n");
+        write(QStringLiteral("CLIENT_DATA/old_setup.veskscript"), "Message \"old\"\n");
+        write(QStringLiteral("CLIENT_DATA/files/Firefox Setup 116.0.exe"), "MZ");
+        ControlFileData check;
+        check.set_id(QStringLiteral("firefox"));
+        check.set_productversion(QStringLiteral("115.0"));
+        check.set_packageversion(QStringLiteral("1"));
+        check.set_setupScript(QStringLiteral("setup.veskscript"));
+        check.set_uninstallScript(QStringLiteral("uninstall.veskscript"));
+        check.set_changelog(changelog);
+        check.set_dependencies({{QStringLiteral("setup"), QStringLiteral("vcredist-2022"), QString(),
+                                 QStringLiteral("installed"), QStringLiteral("before")},
+                                {QStringLiteral("setup"), QStringLiteral("firefox"), QString(),
+                                 QStringLiteral("installed"), QStringLiteral("before")}});
+        check.set_properties(
+            {{QStringLiteral("language"), QStringLiteral("unicode"), QStringLiteral("False"),
+              QStringLiteral("False"), QStringLiteral("UI language"),
+              QStringList{QStringLiteral("de"), QStringLiteral("en")}, QStringList{QStringLiteral("fr")}}});
+        PackageCheckDialog findings(window.get());
+        findings.resize(900, 470);
+        findings.set_findings(packagecheck::run(check, pkg.path(), BaseController::productlist_dict),
+                              check.packagename());
+        findings.show();
+        ok &= save(&findings, dir, QStringLiteral("packagecheck"));
     }
     {
         SettingsController settings(&host);
@@ -454,6 +490,16 @@ int main(int argc, char** argv) {
         w->resize(1100, 760);
         w->reset_datamapper_and_display(0);
         ok &= save(w, dir, QStringLiteral("mainwindow-package-large"));
+        w->menuPackage->adjustSize();
+        ok &= save(w->menuPackage, dir, QStringLiteral("mainwindow-menu-package"));
+        {
+            // F7 on this package, offline (no server to ask), the list beside the window.
+            NETMODE = QStringLiteral("offline");
+            w->actionCheckPackage->trigger();
+            ok &= save(ctr.checkdlg.get(), dir, QStringLiteral("packagecheck-offline"));
+            ctr.checkdlg->close();
+            NETMODE = QStringLiteral("online");
+        }
         HostKeyInfo key;
         key.host = QStringLiteral("vesk-config.example.lan");
         key.port = 22;

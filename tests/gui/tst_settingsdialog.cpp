@@ -74,7 +74,7 @@ private slots:
     }
     void everyColumnRoundTrips() {
         QFETCH(int, column);
-        QCOMPARE(SettingsController::columns().size(), 49);
+        QCOMPARE(SettingsController::columns().size(), 50);
         const SettingsController::Column& col = SettingsController::columns().at(column);
         SettingsDialog* dlg = open();
         QStandardItem* item = m_ctr->model()->item(0, column);
