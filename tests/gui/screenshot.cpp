@@ -295,6 +295,7 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
 
 int main(int argc, char** argv) {
     register_help_scheme();
+    register_report_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     if (argc < 2) {
