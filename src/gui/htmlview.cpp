@@ -96,7 +96,8 @@ QStringList rowCells(const QString& row) {
     QStringList cells;
     int pos = 0;
     while (true) {
-        const int open = row.indexOf(QLatin1String("<td"), pos);
+        static const QRegularExpression cellRe(QStringLiteral("<td[\\s>]"));
+        const int open = row.indexOf(cellRe, pos);
         if (open < 0)
             break;
         const int start = row.indexOf(QLatin1Char('>'), open);
@@ -141,6 +142,23 @@ QString printTable(const QString& openTag, const QString& inner) {
     for (const QStringList& row : rows) {
         for (int c = 0; c < row.size(); ++c)
             longest[c] = qMax(longest[c], cellLength(row.at(c)));
+    }
+    // A head cell (spanning its colspan columns) needs its text's room too.
+    int headPos = 0, headColumn = 0;
+    while (headColumn < columns) {
+        static const QRegularExpression cellRe(QStringLiteral("<th[\\s>]"));
+        const int open = head.indexOf(cellRe, headPos);
+        const int start = open < 0 ? -1 : head.indexOf(QLatin1Char('>'), open);
+        const int end = start < 0 ? -1 : head.indexOf(QLatin1String("</th>"), start);
+        if (end < 0)
+            break;
+        static const QRegularExpression spanRe(QStringLiteral("colspan=\"(\\d+)\""));
+        const int span = qMax(1, spanRe.match(head.mid(open, start - open)).captured(1).toInt());
+        const int length = cellLength(head.mid(start + 1, end - start - 1));
+        for (int c = headColumn; c < qMin(columns, headColumn + span); ++c)
+            longest[c] = qMax(longest[c], (length + span - 1) / span);
+        headColumn += span;
+        headPos = end + 5;
     }
     int total = 0;
     for (int l : longest)

@@ -267,6 +267,11 @@ int main(int argc, char** argv) {
         view->printPreview(&printer);
         pdf.push_back(processCpuNow() - c0);
         pages = pdfPages(printer.outputFileName());
+        const QString keep = qEnvironmentVariable("KYT_BENCH_PDF"); // keeps the viewer's PDF to look at
+        if (!keep.isEmpty() && r == 0) {
+            QFile::remove(keep);
+            QFile::copy(printer.outputFileName(), keep);
+        }
         printer.setOutputFileName(tmp.filePath(QStringLiteral("report-bare.pdf")));
         c0 = processCpuNow();
         {

@@ -224,6 +224,16 @@ void TestHtmlView::printPagesKeepTablesAndColumns() {
     const QStringList first = widths.first().split(QLatin1Char('/'));
     QVERIFY(first.at(0).toInt() > first.at(1).toInt() && first.at(0).toInt() > first.at(3).toInt());
 
+    // A long head cell widens the columns it spans.
+    const QString headed = print_html(HtmlTools::Array2HTMLTable(
+        {{"Reference: a-very-long-reference-server-name", "Depot: b"}, {"x", "1", "y", "2"}}, 2, {}, {}, {},
+        {}, {}, {}, true, true));
+    const auto m = widthRe.match(headed);
+    QVERIFY2(m.hasMatch(), qPrintable(headed));
+    QVERIFY2(m.captured(1).toInt() > 2 * m.captured(3).toInt() &&
+                 m.captured(2).toInt() > 2 * m.captured(4).toInt(),
+             qPrintable(headed));
+
     // A page without tables, and one whose table is not of the reports' form, stay as they are.
     const QString plain =
         QStringLiteral("<html><body><p>no table</p><table><tr><td>x</td></tr></table></body></html>");
