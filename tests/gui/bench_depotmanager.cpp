@@ -6,10 +6,11 @@
 // that size, built, and shown in the viewer from the click on "Generate" (the repository
 // report, and a depot report against three depots that differ in every product), beside a
 // bare web view loading the same page from a file; the PDF of a depot report of <products>
-// rows, beside Qt's text document printing the page as it is. Prints the median of <runs>
-// (default 5) and exits 1 above the limits (0.3 s for tables and comparison, 0.5 s for the
-// report text, 1.5 s / 2.5 s wall for the depot / repository report shown, 4 s CPU for
-// the PDF).
+// rows, beside Qt's text document printing the page as it is (what the viewer printed
+// before). Prints the median of <runs> (default 5) and exits 1 above the limits: 0.3 s for
+// tables and comparison, 0.5 s for the report text; the reports shown no slower than the
+// bare web view, the PDF in at most 0.57 of the CPU time of the unchanged page (4 s against
+// 7 s), both measured in the same run because this machine is shared.
 #include "componenthost.h"
 #include "confighandler.h"
 #include "depotmanager.h"
@@ -303,7 +304,8 @@ int main(int argc, char** argv) {
         "PDF of a depot report of %d rows:      %.3f s CPU, %d pages (Qt's text document, page as it is: "
         "%.3f s, %d pages, %.2fx)\n",
         n, p, pages, median(pdfBare), pagesBare, p / median(pdfBare));
-    const bool ok = a < 0.3 && b < 0.3 && c < 0.5 && d < 0.5 && sd < 1.5 && sr < 2.5 && p < 4.0;
+    const bool ok = a < 0.3 && b < 0.3 && c < 0.5 && d < 0.5 && sd <= median(bareDepot) &&
+                    sr <= median(bareRepo) && p <= 0.57 * median(pdfBare);
     std::printf("%s\n", ok ? "within limits" : "OVER LIMIT");
     sel->viewer()->close();
     delete dm;
