@@ -167,6 +167,8 @@ QString printTable(const QString& openTag, const QString& inner) {
     for (int l : longest)
         widths << QString::number(qMax(1, l * 100 / total));
 
+    // A table that stays whole keeps Qt's own column widths.
+    const bool split = rows.size() > PRINT_ROWS_PER_TABLE;
     QString tag = openTag;
     tag.insert(tag.size() - 1, QStringLiteral(" cellspacing=\"0\""));
     QString out;
@@ -197,8 +199,8 @@ QString printTable(const QString& openTag, const QString& inner) {
             out += QStringLiteral("<tr>");
             const QStringList& row = rows.at(r);
             for (int c = 0; c < columns; ++c) {
-                out += r == first ? QStringLiteral("<td width=\"%1%\">").arg(widths.at(c))
-                                  : QStringLiteral("<td>");
+                out += r == first && split ? QStringLiteral("<td width=\"%1%\">").arg(widths.at(c))
+                                           : QStringLiteral("<td>");
                 out += row.value(c);
                 out += QStringLiteral("</td>");
             }
@@ -269,6 +271,8 @@ HtmlView::HtmlView(QWidget* parent, const QUrl& url)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     static quint64 lastId = 0;
     m_id = ++lastId;
+    // Before the page below brings up the web engine (does nothing when the executable did it).
+    register_report_scheme();
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setPageSize(QPageSize(QPageSize::A4));
     m_textEdit = new QTextEdit(this);
@@ -280,6 +284,11 @@ HtmlView::HtmlView(QWidget* parent, const QUrl& url)
         return QFileDialog::getSaveFileName(parentWidget, title, suggested, filter);
     };
     setPage(new ReportPage([this] { save_page(); }, this));
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        ++m_pendingLoads;
+        if (m_load == Load::Requested)
+            m_load = Load::Started;
+    });
     connect(this, &QWebEngineView::loadFinished, this, &HtmlView::loadFinishedHandler);
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -315,7 +324,6 @@ void HtmlView::setHtml_(const QString& html) {
     m_pageShown = true;
     // Served through the report scheme rather than setHtml(), which silently shows nothing
     // new for pages over 2 MB.
-    register_report_scheme();
     installReportHandler(page()->profile());
     ++m_generation;
     // The byte-order mark makes the engine read the page as UTF-8 (the reports declare no
@@ -323,33 +331,48 @@ void HtmlView::setHtml_(const QString& html) {
     publishedPages().insert(m_id, PublishedPage{m_generation, UTF8_BOM + html.toUtf8()});
     m_pageUrl = QUrl(
         QStringLiteral("%1:/%2/%3.html").arg(QString::fromLatin1(REPORT_SCHEME)).arg(m_id).arg(m_generation));
-    m_loading = true;
+    m_load = Load::Requested;
     load(m_pageUrl);
 }
 
 void HtmlView::loadFinishedHandler(bool ok) {
+    m_pendingLoads = qMax(0, m_pendingLoads - 1);
     if (m_previewOnLoad) {
         m_previewOnLoad = false;
         execpreview();
         return;
     }
-    if (!m_loading)
+    if (m_load != Load::Started)
         return;
-    // A load that a newer page replaced ends too; only the current one counts.
-    if (url() != m_pageUrl && ok)
-        return;
-    m_loading = false;
     if (ok) {
-        emit pageLoaded(true);
+        // The end of a load that the new page replaced can arrive after the new one started:
+        // the page counts as shown once the document on screen is the new one, complete.
+        const quint64 generation = m_generation;
+        const QPointer<HtmlView> self(this);
+        page()->runJavaScript(
+            QStringLiteral("document.readyState + '\\n' + document.URL"),
+            [self, generation](const QVariant& state) {
+                if (!self || generation != self->m_generation || self->m_load != Load::Started)
+                    return;
+                const QStringList parts = state.toString().split(QLatin1Char('\n'));
+                if (parts.value(0) != QLatin1String("complete") || QUrl(parts.value(1)) != self->m_pageUrl)
+                    return;
+                self->m_load = Load::Idle;
+                emit self->pageLoaded(true);
+            });
         return;
     }
+    // An older load aborted by the new page ends unsuccessfully while the new one goes on.
+    if (m_pendingLoads > 0)
+        return;
+    m_load = Load::Idle;
     showFailure(QCoreApplication::translate("HtmlView", "The page could not be loaded."));
 }
 
 void HtmlView::showFailure(const QString& reason) {
     logger().error(QStringLiteral("Report page not shown: ") + reason);
     m_pageShown = false;
-    m_loading = false;
+    m_load = Load::Idle;
     const QString title = QCoreApplication::translate("HtmlView", "The report could not be shown");
     const QString hint =
         QCoreApplication::translate("HtmlView", "Print and Save as HTML still write the whole report.");

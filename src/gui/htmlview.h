@@ -88,7 +88,10 @@ private:
     quint64 m_id = 0;
     quint64 m_generation = 0;
     QUrl m_pageUrl;
-    bool m_loading = false;
+    // The page of setHtml_: asked for, its load started (the next load end is its own), done.
+    enum class Load { Idle, Requested, Started };
+    Load m_load = Load::Idle;
+    int m_pendingLoads = 0; // loads started and not yet ended
     bool m_pageShown = true;
 };
 

@@ -327,6 +327,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_report_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     TestDepotReport test;

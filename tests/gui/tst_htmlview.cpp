@@ -130,10 +130,12 @@ void TestHtmlView::largePageShownAndReplaced() {
     QSignalSpy loaded(dialog.view(), &HtmlView::pageLoaded);
     dialog.showHtml(QStringLiteral("<html><head><title>Old report</title></head><body>old</body></html>"));
     QTRY_COMPARE_WITH_TIMEOUT(dialog.view()->title(), QStringLiteral("Old report"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 30000);
+    loaded.clear();
 
     dialog.showHtml(page);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.view()->title(), title, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 30000);
     QCOMPARE(loaded.last().at(0).toBool(), true);
     QVERIFY(dialog.view()->pageShown());
     QCOMPARE(runScript(dialog.view(), QStringLiteral("document.querySelectorAll('tbody tr').length")),
@@ -148,6 +150,18 @@ void TestHtmlView::largePageShownAndReplaced() {
     QCOMPARE(runScript(dialog.view(), QStringLiteral("document.body.innerText.indexOf('the-last-row')")),
              QStringLiteral("-1"));
     QVERIFY(runScript(dialog.view(), QStringLiteral("document.body.innerText")).contains("small-report-row"));
+
+    // A new report while the large one still loads: the new one is shown, nothing reported
+    // as failed, and the view does not fall back to the old page afterwards.
+    loaded.clear();
+    dialog.showHtml(page);
+    dialog.showHtml(HtmlTools::Array2HTMLTable({{"Product"}, {"quick-row"}}, 1, QStringLiteral("Quick")));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 60000);
+    QTest::qWait(1000);
+    QCOMPARE(dialog.view()->title(), QStringLiteral("Quick"));
+    QVERIFY(dialog.view()->pageShown());
+    for (const QList<QVariant>& signal : loaded)
+        QCOMPARE(signal.at(0).toBool(), true);
 }
 
 // Showing a page fills neither the print document nor the preview; printing does, and a
@@ -225,14 +239,22 @@ void TestHtmlView::printPagesKeepTablesAndColumns() {
     QVERIFY(first.at(0).toInt() > first.at(1).toInt() && first.at(0).toInt() > first.at(3).toInt());
 
     // A long head cell widens the columns it spans.
-    const QString headed = print_html(HtmlTools::Array2HTMLTable(
-        {{"Reference: a-very-long-reference-server-name", "Depot: b"}, {"x", "1", "y", "2"}}, 2, {}, {}, {},
-        {}, {}, {}, true, true));
+    QList<HtmlTools::Row> headedRows{{"Reference: a-very-long-reference-server-name", "Depot: b"}};
+    for (int r = 0; r < 30; ++r)
+        headedRows << HtmlTools::Row{"x", "1", "y", "2"};
+    const QString headed =
+        print_html(HtmlTools::Array2HTMLTable(headedRows, 2, {}, {}, {}, {}, {}, {}, true, true));
     const auto m = widthRe.match(headed);
     QVERIFY2(m.hasMatch(), qPrintable(headed));
     QVERIFY2(m.captured(1).toInt() > 2 * m.captured(3).toInt() &&
                  m.captured(2).toInt() > 2 * m.captured(4).toInt(),
              qPrintable(headed));
+
+    // A short table stays whole, with Qt's own column widths.
+    const QString shortTable =
+        HtmlTools::Array2HTMLTable({{"a", "b"}, {"x", "1"}}, 1, {}, {}, {}, {}, {}, {}, true, true);
+    QCOMPARE(test::parseTables(print_html(shortTable)).size(), 1);
+    QVERIFY(!print_html(shortTable).contains(QStringLiteral("width=\"")));
 
     // A page without tables, and one whose table is not of the reports' form, stay as they are.
     const QString plain =
