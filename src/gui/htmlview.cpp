@@ -284,11 +284,6 @@ HtmlView::HtmlView(QWidget* parent, const QUrl& url)
         return QFileDialog::getSaveFileName(parentWidget, title, suggested, filter);
     };
     setPage(new ReportPage([this] { save_page(); }, this));
-    connect(this, &QWebEngineView::loadStarted, this, [this] {
-        ++m_pendingLoads;
-        if (m_load == Load::Requested)
-            m_load = Load::Started;
-    });
     connect(this, &QWebEngineView::loadFinished, this, &HtmlView::loadFinishedHandler);
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -331,12 +326,12 @@ void HtmlView::setHtml_(const QString& html) {
     publishedPages().insert(m_id, PublishedPage{m_generation, UTF8_BOM + html.toUtf8()});
     m_pageUrl = QUrl(
         QStringLiteral("%1:/%2/%3.html").arg(QString::fromLatin1(REPORT_SCHEME)).arg(m_id).arg(m_generation));
-    m_load = Load::Requested;
+    m_load = Load::Started;
+    m_loadFailed = false;
     load(m_pageUrl);
 }
 
 void HtmlView::loadFinishedHandler(bool ok) {
-    m_pendingLoads = qMax(0, m_pendingLoads - 1);
     if (m_previewOnLoad) {
         m_previewOnLoad = false;
         execpreview();
@@ -344,29 +339,41 @@ void HtmlView::loadFinishedHandler(bool ok) {
     }
     if (m_load != Load::Started)
         return;
-    if (ok) {
-        // The end of a load that the new page replaced can arrive after the new one started:
-        // the page counts as shown once the document on screen is the new one, complete.
-        const quint64 generation = m_generation;
-        const QPointer<HtmlView> self(this);
-        page()->runJavaScript(
-            QStringLiteral("document.readyState + '\\n' + document.URL"),
-            [self, generation](const QVariant& state) {
-                if (!self || generation != self->m_generation || self->m_load != Load::Started)
-                    return;
-                const QStringList parts = state.toString().split(QLatin1Char('\n'));
-                if (parts.value(0) != QLatin1String("complete") || QUrl(parts.value(1)) != self->m_pageUrl)
-                    return;
+    m_loadFailed = m_loadFailed || !ok;
+    checkShown(m_generation, 0);
+}
+
+void HtmlView::checkShown(quint64 generation, int attempt) {
+    // The ends of loads do not pair up with the pages when a new page replaces one that is
+    // still loading (the end of the old one may come late, the new one may not report its
+    // own): the page counts as shown once the document on screen is the new one, complete;
+    // until then it is looked at again.
+    const QPointer<HtmlView> self(this);
+    page()->runJavaScript(
+        QStringLiteral("document.readyState + '\\n' + document.URL"),
+        [self, generation, attempt](const QVariant& state) {
+            if (!self || generation != self->m_generation || self->m_load != Load::Started)
+                return;
+            const QStringList parts = state.toString().split(QLatin1Char('\n'));
+            const bool ours = QUrl(parts.value(1)) == self->m_pageUrl;
+            if (ours && parts.value(0) == QLatin1String("complete")) {
                 self->m_load = Load::Idle;
                 emit self->pageLoaded(true);
+                return;
+            }
+            // A load failed and the page has not come within two seconds (the failure may be
+            // the end of the replaced page), or no page after two minutes.
+            constexpr int RECHECK_MS = 100;
+            if ((self->m_loadFailed && !ours && attempt * RECHECK_MS >= 2000) ||
+                attempt * RECHECK_MS > 120000) {
+                self->showFailure(QCoreApplication::translate("HtmlView", "The page could not be loaded."));
+                return;
+            }
+            QTimer::singleShot(RECHECK_MS, self, [self, generation, attempt] {
+                if (self)
+                    self->checkShown(generation, attempt + 1);
             });
-        return;
-    }
-    // An older load aborted by the new page ends unsuccessfully while the new one goes on.
-    if (m_pendingLoads > 0)
-        return;
-    m_load = Load::Idle;
-    showFailure(QCoreApplication::translate("HtmlView", "The page could not be loaded."));
+        });
 }
 
 void HtmlView::showFailure(const QString& reason) {

@@ -76,6 +76,7 @@ private:
     QPrintPreviewDialog* previewDialog();
     void updatePrintDocument();
     void loadFinishedHandler(bool ok);
+    void checkShown(quint64 generation, int attempt);
     void showFailure(const QString& reason);
 
     QString m_html;
@@ -88,10 +89,10 @@ private:
     quint64 m_id = 0;
     quint64 m_generation = 0;
     QUrl m_pageUrl;
-    // The page of setHtml_: asked for, its load started (the next load end is its own), done.
-    enum class Load { Idle, Requested, Started };
+    // The page of setHtml_ is on its way (Started) or shown or given up (Idle).
+    enum class Load { Idle, Started };
     Load m_load = Load::Idle;
-    int m_pendingLoads = 0; // loads started and not yet ended
+    bool m_loadFailed = false; // a load ended unsuccessfully since the page was set
     bool m_pageShown = true;
 };
 
