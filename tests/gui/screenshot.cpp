@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -262,6 +263,10 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
     dlg->btnFetchRepoRight->click();
     dlg->tblDepotRight->selectRow(2);
     ok &= save(dlg, dir, QStringLiteral("depotmanager"));
+    // The checksums and error texts at the end of the right table, scrolled to.
+    dlg->tblDepotRight->horizontalScrollBar()->setValue(dlg->tblDepotRight->horizontalScrollBar()->maximum());
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-scrolled"));
+    dlg->tblDepotRight->horizontalScrollBar()->setValue(0);
     dlg->btnCompare->click();
     ok &= save(dlg, dir, QStringLiteral("depotmanager-compare"));
     dlg->btnCompare->click();
