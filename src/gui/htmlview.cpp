@@ -2,6 +2,7 @@
 
 #include "ui_htmldialog.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -409,12 +410,17 @@ QTextEdit* HtmlView::textEdit() {
 }
 
 void HtmlView::execpreview() {
-    updatePrintDocument();
     QPrintPreviewDialog* preview = previewDialog();
-    if (!m_previewCurrent) {
-        if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
-            widget->updatePreview();
-        m_previewCurrent = true;
+    {
+        // A report of thousands of rows takes a moment to lay out on pages.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        updatePrintDocument();
+        if (!m_previewCurrent) {
+            if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+                widget->updatePreview();
+            m_previewCurrent = true;
+        }
+        QApplication::restoreOverrideCursor();
     }
     preview->exec();
 }
