@@ -192,10 +192,30 @@ void DepotManagerDialog::decorate_button(QPushButton* button, const QString& sta
 
 void DepotManagerDialog::resizeTables() {
     for (QTableView* table : {tblDepotLeft, tblDepotRight}) {
-        table->resizeColumnsToContents();
-        // The last column takes the rest of the width again (sizing it to its contents ended that).
+        // Every column as wide as its widest cell; the table scrolls sideways when they do not
+        // all fit (a stretched last column would squeeze the checksums and error texts).
         table->horizontalHeader()->setStretchLastSection(false);
-        table->horizontalHeader()->setStretchLastSection(true);
+        table->resizeColumnsToContents();
+        // Qt measures a sample of the rows only: the widest text of each column, found by the
+        // font's advance over all rows, gets the delegate's exact width as well.
+        const QAbstractItemModel* model = table->model();
+        const QFontMetrics metrics(table->font());
+        for (int c = 0; c < model->columnCount(); ++c) {
+            int widestRow = -1, widest = -1;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const int w = metrics.horizontalAdvance(model->index(r, c).data().toString());
+                if (w > widest) {
+                    widest = w;
+                    widestRow = r;
+                }
+            }
+            if (widestRow < 0)
+                continue;
+            const int hint =
+                table->sizeHintForIndex(model->index(widestRow, c)).width() + (table->showGrid() ? 1 : 0);
+            if (hint > table->horizontalHeader()->sectionSize(c))
+                table->horizontalHeader()->resizeSection(c, hint);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "../core/confighandler.h"
 #include "../core/constants.h"
 #include "helpviewer.h"
+#include "htmlview.h"
 #include "logging.h"
 #include "main.h"
 #include "mainwindow.h"
@@ -102,6 +103,7 @@ std::unique_ptr<QCoreApplication> GuiStartup::createApplication(int& argc, char*
     // the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     register_help_scheme();
+    register_report_scheme();
     auto app = std::make_unique<KytApplication>(argc, argv);
     initGuiResources();
     return app;

@@ -50,6 +50,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -321,6 +322,10 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
     dlg->btnFetchRepoRight->click();
     dlg->tblDepotRight->selectRow(2);
     ok &= save(dlg, dir, QStringLiteral("depotmanager"));
+    // The checksums and error texts at the end of the right table, scrolled to.
+    dlg->tblDepotRight->horizontalScrollBar()->setValue(dlg->tblDepotRight->horizontalScrollBar()->maximum());
+    ok &= save(dlg, dir, QStringLiteral("depotmanager-scrolled"));
+    dlg->tblDepotRight->horizontalScrollBar()->setValue(0);
     dlg->btnCompare->click();
     ok &= save(dlg, dir, QStringLiteral("depotmanager-compare"));
     dlg->btnCompare->click();
@@ -354,6 +359,7 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
 
 int main(int argc, char** argv) {
     register_help_scheme();
+    register_report_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     if (argc > 1 && qstrcmp(argv[1], "--mnemonics") == 0) {

@@ -589,6 +589,7 @@ private slots:
 // The report viewer is a web view: its GL attribute must be set before the application.
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_report_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     TestDepotManager test;

@@ -11,9 +11,11 @@
 #include "splash.h"
 #include "testsupport.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -283,6 +285,38 @@ private slots:
                     .hasMatch());
     }
 
+    // The depot tables size every column to its widest cell, also one far below the rows Qt
+    // samples, and scroll sideways instead of squeezing the last column into the window.
+    void depotTablesShowWholeCells() {
+        QStringList repo;
+        for (int i = 0; i < 3000; ++i)
+            repo << QStringLiteral("p%1;%2;1.0;1")
+                        .arg(i, 4, 10, QLatin1Char('0'))
+                        .arg(i == 2900 ? QStringLiteral("Error  / MD5 file unaccessible")
+                                       : QStringLiteral("abc"));
+        m_repos[kD] = repo;
+        DepotManagerDialog* dlg = m_dm->dialog();
+        dlg->resize(520, 400);
+        dlg->show_();
+        dlg->cmbDepotLeft->setCurrentIndex(dlg->cmbDepotLeft->findText(kD, Qt::MatchStartsWith));
+        dlg->btnFetchRepoLeft->click();
+        QTableView* table = dlg->tblDepotLeft;
+        QCOMPARE(table->model()->rowCount(), 3000);
+        QCOMPARE(table->model()->index(2900, 3).data().toString(),
+                 QStringLiteral("Error  / MD5 file unaccessible"));
+        const int errorWidth = table->sizeHintForIndex(table->model()->index(2900, 3)).width();
+        QVERIFY2(table->columnWidth(3) >= errorWidth,
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(3)).arg(errorWidth)));
+        QVERIFY(table->columnWidth(3) >
+                table->fontMetrics().horizontalAdvance(QStringLiteral("Error  / MD5 file")));
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(table->columnWidth(c) >= table->sizeHintForIndex(table->model()->index(0, c)).width());
+        QVERIFY(!table->horizontalHeader()->stretchLastSection());
+        // Wider than the window: the table scrolls.
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+        dlg->close();
+    }
+
     void escapeCloses() {
         QSignalSpy closed(sel(), &ReportSelectorDialog::dialogClosed);
         QTest::keyClick(sel(), Qt::Key_Escape);
@@ -293,6 +327,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    register_report_scheme();
     QApplication app(argc, argv);
     initGuiResources();
     TestDepotReport test;
