@@ -464,12 +464,16 @@ void MainWindowController::reset_state() {
     _active_project = false;
 }
 
-bool MainWindowController::project_close(bool showStartup) {
+void MainWindowController::submit_pending_edits() {
     // Text still in a focused field has not reached the models yet: it counts as an edit.
     if (m_window && _active_project)
         m_window->submit_pending_edits();
     if (chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible())
         chLogEditor->ui()->datamapper()->submit();
+}
+
+bool MainWindowController::project_close(bool showStartup) {
+    submit_pending_edits();
     if (_modelDataChanged) {
         const MsgAnswer answer = msgbox(
             QCoreApplication::translate(
@@ -513,6 +517,7 @@ void MainWindowController::project_save() {
 }
 
 void MainWindowController::project_build() {
+    submit_pending_edits();
     if (_modelDataChanged)
         project_save();
     const MsgAnswer answer = msgbox(QCoreApplication::translate("mainController", "Start packeting process?"),

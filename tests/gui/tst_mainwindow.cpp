@@ -207,6 +207,7 @@ private slots:
     void saveWritesOpenChangelogEditor();
     void typedTextCountsBeforeClosing_data();
     void typedTextCountsBeforeClosing();
+    void typedTextIsSavedBeforeBuild();
     void untouchedFieldsAreNoChange();
     void saveAsRefusesDestinationInsideProject_data();
     void saveAsRefusesDestinationInsideProject();
@@ -1144,6 +1145,27 @@ void TestMainWindow::typedTextCountsBeforeClosing() {
     QVERIFY(m_ctr->activeProject());
     QCOMPARE(m_ctr->controlData()->projectfolder(), folder);
     QVERIFY(m_ctr->modelDataChanged());
+}
+
+void TestMainWindow::typedTextIsSavedBeforeBuild() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("buildpak"));
+    m_ctr->project_save();
+    QApplication::setActiveWindow(w());
+    w()->inpProductName->setFocus();
+    QTest::keyClicks(w()->inpProductName, QStringLiteral(" typed"));
+    m_ctr->show_changelogeditor();
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    dlg->editDetail->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg->editDetail, QStringLiteral(" * typed before the build"));
+    m_answers->queue << MsgAnswer::yesNo(false); // "Start packeting process?"
+    m_ctr->project_build();
+    QVERIFY(m_answers->asked(QStringLiteral("Start packeting process?")));
+    const QString control = readText(folder + QStringLiteral("/VESK/control"));
+    QVERIFY2(control.contains(QStringLiteral("name: buildpak typed")), qPrintable(control));
+    QVERIFY(control.contains(QStringLiteral(" * typed before the build")));
 }
 
 void TestMainWindow::untouchedFieldsAreNoChange() {
