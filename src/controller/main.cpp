@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataWidgetMapper>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -479,7 +480,16 @@ void MainWindowController::reset_state() {
     _active_project = false;
 }
 
+void MainWindowController::submit_pending_edits() {
+    // Text still in a focused field has not reached the models yet: it counts as an edit.
+    if (m_window && _active_project)
+        m_window->submit_pending_edits();
+    if (chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible())
+        chLogEditor->ui()->datamapper()->submit();
+}
+
 bool MainWindowController::project_close(bool showStartup) {
+    submit_pending_edits();
     if (_modelDataChanged) {
         const MsgAnswer answer = msgbox(
             QCoreApplication::translate(
@@ -511,13 +521,24 @@ bool MainWindowController::project_close(bool showStartup) {
 }
 
 void MainWindowController::project_save() {
+    // An open changelog editor is part of what the user sees and saves: its edits go in
+    // first; a rejected entry stops the save (the editor names it).
+    const bool editorOpen = chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible();
+    if (editorOpen && !chLogEditor->apply_edits()) {
+        logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
+        return;
+    }
     update_backend_data();
     save_backend();
+    // The editor shows what was saved (a save may add an entry of its own).
+    if (editorOpen && m_dataSaved == true)
+        chLogEditor->reload();
     if (m_dataSaved == true)
         _modelDataChanged = false;
 }
 
 void MainWindowController::project_build() {
+    submit_pending_edits();
     if (_modelDataChanged)
         project_save();
     if (cfg().check_on_build() != QLatin1String("False")) {
@@ -603,6 +624,29 @@ QString MainWindowController::size_text(qint64 bytes) {
 
 void MainWindowController::project_copy(const QString& destination) {
     logger().info(QStringLiteral("Create new project from current: ") + destination);
+    // A copy into the project itself would copy its own output again and again.
+    // Links resolved in the part of the path that exists.
+    const auto resolved = [](const QString& path) {
+        QString rest;
+        QString existing = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+        while (!QFileInfo::exists(existing) && existing != QLatin1String("/") && !existing.isEmpty()) {
+            rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
+            existing = QFileInfo(existing).path();
+        }
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+    };
+    const QString sourceFolder = resolved(m_controlData->projectfolder());
+    const QString targetFolder = resolved(destination);
+    if (!m_controlData->projectfolder().isEmpty() &&
+        (targetFolder == sourceFolder || targetFolder.startsWith(sourceFolder + QLatin1Char('/')))) {
+        const QString text = QCoreApplication::translate(
+            "mainController", "The destination folder is the current project or lies inside it. Please "
+                              "choose a folder outside of the project.");
+        logger().error(text + QStringLiteral(" ") + destination);
+        msgbox(text, MsgEnum::MS_ERR);
+        return;
+    }
     const QString newClientData = Helper::concat_path_native(destination, QStringLiteral("CLIENT_DATA"));
     if (QFileInfo(newClientData).isDir()) {
         const QString text = QCoreApplication::translate(
@@ -738,6 +782,9 @@ void MainWindowController::show_changelogeditor() {
     connect(model, &QStandardItemModel::itemChanged, this, &MainWindowController::model_data_changed);
     connect(model, &QStandardItemModel::rowsRemoved, this, &MainWindowController::model_data_changed);
     connect(model, &QStandardItemModel::rowsInserted, this, &MainWindowController::model_data_changed);
+    // Also a write-back without edits changes the project (converted free text, initial entry).
+    connect(chLogEditor, &ChangelogEditorComponent::changelogWritten, this,
+            &MainWindowController::model_data_changed);
     chLogEditor->ui()->show();
     chLogEditor->ui()->activateWindow();
 }
@@ -976,6 +1023,9 @@ void MainWindowController::quit_application(QCloseEvent* event) {
                 "mainController", "There is an active download. Please wait until the download is complete."),
             MsgEnum::MS_ALWAYS, m_startup);
         event->ignore();
+        // The project may be closed already: the window goes back to the start dialog.
+        if (m_startup && !_active_project)
+            m_startup->show_me();
         return;
     }
     if (!closed) {
@@ -990,8 +1040,10 @@ void MainWindowController::quit_application(QCloseEvent* event) {
                    : QCoreApplication::translate("mainController", "Are you sure (update pending)?"),
                MsgEnum::MS_QUEST_YESNO, m_startup);
     if (!answer.yes) {
-        if (m_startup)
-            m_startup->show_();
+        // The project is closed by now: as after any close, the start dialog is the way on
+        // and the window behind it takes no input.
+        if (m_startup && !_active_project)
+            m_startup->show_me();
         event->ignore();
         return;
     }

@@ -111,6 +111,9 @@ public:
 
     // ---- Project -----------------------------------------------------------------------------
     void reset_state();
+    // Writes what is typed but not yet submitted (main window fields, an open changelog
+    // editor) into the models, so that it counts as an edit.
+    void submit_pending_edits();
     bool project_close(bool showStartup = true);
     void project_save();
     void project_build();

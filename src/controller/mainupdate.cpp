@@ -257,8 +257,12 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
         if (!bodyStarted)
             beginBody();
         while (!writeFailed &&
-               (reply->bytesAvailable() >= BLOCK_SIZE || (atEnd && reply->bytesAvailable() > 0)))
-            writeBlock(reply->read(BLOCK_SIZE));
+               (reply->bytesAvailable() >= BLOCK_SIZE || (atEnd && reply->bytesAvailable() > 0))) {
+            const QByteArray block = reply->read(BLOCK_SIZE);
+            if (block.isEmpty())
+                break; // an aborted reply still counts its buffer but gives nothing
+            writeBlock(block);
+        }
     };
 
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
@@ -266,8 +270,15 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
             stall.start(m_stallTimeout * 1000);
         drain(false);
     });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The no-data timer ends with the body: the loop may return much later (a question box
+    // opened meanwhile runs its own loop on top of this one), and a complete body is kept.
+    connect(reply, &QNetworkReply::finished, &loop, [&] {
+        stall.stop();
+        loop.quit();
+    });
     connect(&stall, &QTimer::timeout, &loop, [&] {
+        if (reply->isFinished())
+            return;
         stalled = true;
         reply->abort();
     });

@@ -143,6 +143,9 @@ void SettingsController::update_backend_data() {
     for (int i = 0; i < all.size(); ++i) {
         const QStandardItem* item = m_model->item(0, i);
         QString value = item ? item->data(Qt::EditRole).toString() : QString();
+        // A value nobody changed goes back as it was read ("true" stays "true").
+        if (value == (cfg->*all.at(i).get)())
+            continue;
         if (all.at(i).titleCase())
             value = title_case(value);
         (cfg->*all.at(i).set)(value);

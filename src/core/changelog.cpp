@@ -218,6 +218,13 @@ QList<ChangelogEntry> entries(const QString& text, const ProductInfo& product) {
     return result;
 }
 
+bool converts(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return true;
+    const QStringList lines = textLines(text);
+    return lines.isEmpty() || !lines.first().contains(changelog_block_marker(), Qt::CaseInsensitive);
+}
+
 } // namespace changelog
 
 } // namespace kyt

@@ -70,6 +70,9 @@ QString render(const QList<ChangelogEntry>& entries);
 QList<QStringList> table(const QString& text, const ProductInfo& product);
 // Entry form; throws ValidationError on a malformed header.
 QList<ChangelogEntry> entries(const QString& text, const ProductInfo& product);
+// Whether the table and entry forms hold an entry the text itself lacks: the initial entry
+// of an empty text, or the converted free text in front of the first header line.
+bool converts(const QString& text);
 
 } // namespace changelog
 

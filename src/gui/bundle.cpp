@@ -32,6 +32,9 @@ void BundleDialog::create() {
     const QStringList prods = selectedTexts(tblProducts, 0);
     done(QDialog::Accepted);
     m_component->create_bundle(prods);
+    // Every way out ends like Cancel: with nothing created (nothing selected, No, a name not
+    // given) the start dialog comes back; a created bundle is the open project.
+    emit dialogClosed();
 }
 
 void BundleDialog::assign_model() {

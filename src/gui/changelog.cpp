@@ -157,6 +157,9 @@ ChangelogEditorDialogExtended::ChangelogEditorDialogExtended(ChangelogEditorComp
     connect(btnSubmit, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::fitColumns);
     connect(btnClose, &QPushButton::clicked, this, &ChangelogEditorDialogExtended::requestClose);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_CHLOGEXT); });
+    // A rejected entry is shown, so that it can be corrected right away.
+    connect(component, &ChangelogEditorComponent::entryRejected, this,
+            &ChangelogEditorDialogExtended::selectRow);
     reset_datamapper_and_display();
 }
 

@@ -167,6 +167,9 @@ void MainWindow::setup_mappers() {
     datamapper = new QDataWidgetMapper(this);
     datamapper->setModel(c->model_fields);
     datamapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+    // Only what the user changed is written: a click on the priority slider, or a value a
+    // combo box lacks, is no edit.
+    datamapper->setItemDelegate(new KeepValueDelegate(datamapper));
     datamapper->addMapping(lblPacketFolder, 0, "text");
     const QList<QWidget*> fields = {inpProductId,   inpProductName, editDesc,        editAdvice,
                                     cmbProductType, inpProductVer,  inpPackageVer,   sldPrio,
@@ -544,6 +547,15 @@ void MainWindow::add_property() {
     m_controller->add_property();
     edit_property();
     datamapper_properties->toFirst();
+}
+
+void MainWindow::submit_pending_edits() {
+    datamapper->submit();
+    // An open detail area holds an edit that was not applied yet.
+    if (m_depEdit)
+        datamapper_dependencies->submit();
+    if (m_propEdit)
+        datamapper_properties->submit();
 }
 
 void MainWindow::submit_main_and_save() {

@@ -84,6 +84,9 @@ public:
     void add_property();
     void check_combobox_selection(int index);
     void submit_main_and_save();
+    // Writes what is typed into the fields (including an open detail area) into the models,
+    // before the project is closed or replaced.
+    void submit_pending_edits();
     void fill_cmbDepProdID();
 
     // Project dialogs and package file actions.

@@ -9,6 +9,7 @@
 #include "splash.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDir>
 #include <QFileDialog>
@@ -22,19 +23,29 @@ namespace kyt {
 
 // ---- SettingsDelegate --------------------------------------------------------------------------
 
-void SettingsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                    const QModelIndex& index) const {
+void SettingsDelegate::showValue(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data(Qt::EditRole).toString();
     const QMetaProperty user = editor->metaObject()->userProperty();
-    if (!user.isValid()) {
-        QStyledItemDelegate::setModelData(editor, model, index);
+    if (user.isValid() && user.type() == QVariant::Bool) {
+        // A plain text-to-bool conversion takes "no" and "off" for true.
+        const QString t = text.trimmed().toLower();
+        user.write(editor, t == QLatin1String("true") || t == QLatin1String("yes") ||
+                               t == QLatin1String("1") || t == QLatin1String("on"));
         return;
     }
-    const QVariant value = user.read(editor);
-    const QString text = value.type() == QVariant::Bool
-                             ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
-                             : value.toString();
-    if (index.data(Qt::EditRole).toString() != text)
-        model->setData(index, text, Qt::EditRole);
+    if (auto* box = qobject_cast<QComboBox*>(editor); box && !box->isEditable()) {
+        int found = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found < 0)
+            found = box->findText(text, Qt::MatchFixedString); // "warning" is WARNING
+        if (found < 0 && !text.isEmpty()) {
+            box->addItem(text);
+            found = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        }
+        if (found >= 0)
+            box->setCurrentIndex(found);
+        return;
+    }
+    KeepValueDelegate::showValue(editor, index);
 }
 
 bool SettingsDelegate::eventFilter(QObject* watched, QEvent* event) {

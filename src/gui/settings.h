@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -21,16 +20,18 @@ class SettingsController;
 class SpecialOptionButtonGroup;
 class Splash;
 
-// Writes a widget's value into the model as text ("True"/"False" for check states) and only
-// when it differs, so that looking at a field never counts as a change; leaves Escape to the
-// dialog.
-class SettingsDelegate : public QStyledItemDelegate {
+// Writes a widget's value into the model as text ("True"/"False" for check states), and only
+// when the user changed the widget: a stored value that a widget cannot show exactly ("en" in
+// the language box, "warning" for the log level, "yes" for a switch) is kept as it is until
+// that widget is changed. A combo box shows a value it lacks as an extra entry; leaves Escape
+// to the dialog.
+class SettingsDelegate : public KeepValueDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    using KeepValueDelegate::KeepValueDelegate;
 
 protected:
+    void showValue(QWidget* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -22,6 +22,7 @@ Splash::Splash(QWidget* owner, const QString& message)
     m_panel->setParent(owner);
     m_panel->hide();
     m_panel->installEventFilter(this);
+    m_panelObject = m_panel.data();
 
     m_bar = new QProgressBar(m_panel);
     m_bar->setObjectName(QStringLiteral("kytSplashProgress"));
@@ -112,7 +113,7 @@ void Splash::show_(const QString& message) {
 }
 
 bool Splash::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_panel) {
+    if (watched == m_panelObject) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -56,6 +56,9 @@ private:
 
     QPointer<QWidget> m_owner;
     QPointer<QSplashScreen> m_panel;
+    // The panel for the event filter's identity check, which also runs while the panel is
+    // being destroyed (no longer a QSplashScreen then); never dereferenced.
+    const QObject* m_panelObject = nullptr;
     QPointer<QProgressBar> m_bar;
     QString m_message;
     double m_progress = 0.0;

@@ -74,6 +74,7 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
     widenMainWindow();
     if (m_mainWindow)
         m_mainWindow->installEventFilter(this);
+    m_mainWindowObject = m_mainWindow.data();
 }
 
 void StartupDialog::widenMainWindow() {
@@ -204,7 +205,7 @@ void StartupDialog::changeEvent(QEvent* event) {
 }
 
 bool StartupDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_mainWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == m_mainWindowObject && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         set_position();
     return QDialog::eventFilter(watched, event);
 }

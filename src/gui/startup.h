@@ -60,6 +60,9 @@ private:
     void widenMainWindow();
 
     QPointer<QMainWindow> m_mainWindow;
+    // For the event filter's identity check, which also runs while the window is being
+    // destroyed (no longer a QMainWindow then); never dereferenced.
+    const QObject* m_mainWindowObject = nullptr;
     std::function<bool()> m_activeProject;
 };
 

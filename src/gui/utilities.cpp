@@ -12,10 +12,13 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItem>
+#include <QTextEdit>
 
 // Q_INIT_RESOURCE declares functions in the global namespace, so it cannot be used inside kyt.
 static void initGuiResourcesGlobal() {
@@ -25,6 +28,58 @@ static void initGuiResourcesGlobal() {
 }
 
 namespace kyt {
+
+// ---- KeepValueDelegate ---------------------------------------------------------------------
+
+namespace {
+const char* const kShownProperty = "kytShownValue";
+} // namespace
+
+QString KeepValueDelegate::editorText(const QWidget* editor) {
+    if (const auto* edit = qobject_cast<const QTextEdit*>(editor))
+        return edit->toPlainText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(editor))
+        return plain->toPlainText();
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    if (!user.isValid())
+        return QString();
+    const QVariant value = user.read(editor);
+    if (value.type() == QVariant::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+void KeepValueDelegate::showValue(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data(Qt::EditRole).toString();
+    // A text editor keeps no carriage returns; an equal text is not set again (the cursor stays).
+    QString shownForm = text;
+    shownForm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (auto* edit = qobject_cast<QTextEdit*>(editor)) {
+        if (edit->toPlainText() != shownForm)
+            edit->setPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
+        if (plain->toPlainText() != shownForm)
+            plain->setPlainText(text);
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void KeepValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    showValue(editor, index);
+    editor->setProperty(kShownProperty, editorText(editor));
+}
+
+void KeepValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
+    const QString text = editorText(editor);
+    const QVariant shown = editor->property(kShownProperty);
+    if (shown.isValid() && shown.toString() == text)
+        return; // untouched: the stored value stays, whatever the widget made of it
+    if (index.data(Qt::EditRole).toString() != text)
+        model->setData(index, text, Qt::EditRole);
+}
 
 void initGuiResources() {
     static const bool done = (initGuiResourcesGlobal(), true);

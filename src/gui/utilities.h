@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 #include <QValidator>
 #include <QVariant>
@@ -59,6 +60,26 @@ private:
     QBrush m_errorColor{QColor(QStringLiteral("#000000"))};
     QStringList m_markers;
     std::optional<int> m_column;
+};
+
+// Item delegate for QDataWidgetMapper that writes a widget's value back, as text, only when
+// the user changed what the widget was given: a value the widget cannot show (an entry a combo
+// box lacks, a number stored as text, carriage returns in a text editor) stays as stored until
+// that widget is edited, so looking at a field or submitting an untouched form changes nothing.
+// Check states are written as "True"/"False".
+class KeepValueDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The widget's value as the text that would be written.
+    static QString editorText(const QWidget* editor);
+
+protected:
+    // Puts the model's value into the widget (before it is remembered as shown).
+    virtual void showValue(QWidget* editor, const QModelIndex& index) const;
 };
 
 // Drives a pair of radio buttons (or one check box) and the enabled state of dependent

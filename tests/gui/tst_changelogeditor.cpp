@@ -77,8 +77,8 @@ private slots:
         QCOMPARE(cell(c, 1, 3), QStringLiteral("urgency=low"));
         QVERIFY(!c->model()->item(0, 0)->isEditable());
         QVERIFY(dlg->tblEntries->isColumnHidden(4));
-        // The first fill counts as a change.
-        QVERIFY(c->modelDataChanged());
+        // A table that shows the changelog as it is holds no change.
+        QVERIFY(!c->modelDataChanged());
         // Row 0 is selected and shown in the detail fields.
         QCOMPARE(dlg->selectedRow(), 0);
         QCOMPARE(dlg->cmbStatus->currentText(), QStringLiteral("testing"));
@@ -231,17 +231,104 @@ private slots:
         ChangelogEditorComponent* c = open(TWO_ENTRIES);
         auto* dlg = extended(c);
         QSignalSpy closed(c, &ChangelogEditorComponent::changelogClosed);
-        dlg->tblEntries->selectRow(1);
+        QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
+        dlg->tblEntries->selectRow(2);
         (column == 2 ? dlg->cmbStatus : dlg->cmbUrgency)->setCurrentText(value);
         QTest::mouseClick(dlg->btnSubmit, Qt::LeftButton);
-        QCOMPARE(cell(c, 1, column), value);
+        QCOMPARE(cell(c, 2, column), value);
+        dlg->tblEntries->selectRow(0);
         QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
-        QVERIFY(
-            m_host->shown(MsgEnum::MS_ERR, QStringLiteral("Error in changelog data, check for erroneous "
-                                                          "changelog entries or use simple editor mode.")));
+        // The message names the entry and the reason; nothing is written, and the editor stays
+        // open with every row typed, the rejected one selected.
+        QCOMPARE(m_host->messages.size(), 1);
+        const QString shown = m_host->messages.first().second;
+        QVERIFY(m_host->messages.first().first == MsgEnum::MS_ERR);
+        QVERIFY2(
+            shown.startsWith(QStringLiteral("Error in changelog data, check for erroneous changelog entries "
+                                            "or use simple editor mode.@@Entry 3 (testpak (1.0-1)): ")),
+            qPrintable(shown));
+        QVERIFY2(shown.endsWith(column == 2
+                                    ? QStringLiteral("Status must be testing or stable: bogus")
+                                    : QStringLiteral("Urgency doesn't contain block marker for extended "
+                                                     "mode: soon (Marker: urgency=)")),
+                 qPrintable(shown));
         QCOMPARE(m_host->controlData()->changelog(), TWO_ENTRIES);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(c->model()->rowCount(), 3);
+        QCOMPARE(dlg->selectedRow(), 2);
+        // Corrected, it closes and writes all three entries.
+        (column == 2 ? dlg->cmbStatus : dlg->cmbUrgency)
+            ->setCurrentText(column == 2 ? QStringLiteral("stable") : QStringLiteral("urgency=low"));
+        QTest::keyClick(dlg, Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dlg->isVisible());
+        QCOMPARE(m_host->controlData()->changelog_getobjects().size(), 3);
+    }
+
+    void untouchedEditorKeepsChangelog_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body"); // what the first row holds as details
+        QTest::newRow("header wider than four words")
+            << QStringLiteral("pkg (1.0-3) stable; urgency=low extra\n\n * body line\n\n -- Pat Packager "
+                              "<pat@example.lan>  Mon, 27 Apr 2015 12:33:04 +0000\n\n") +
+                   TWO_ENTRIES
+            << QStringLiteral(
+                   "\n * body line\n\n -- Pat Packager <pat@example.lan>  Mon, 27 Apr 2015 12:33:04 "
+                   "+0000\n");
+        QTest::newRow("header narrower than four words")
+            << QStringLiteral("pkg (1.0-3) urgency=low\n * short header\n")
+            << QStringLiteral(" * short header\n");
+        QTest::newRow("carriage returns and trailing blanks")
+            << QStringLiteral("testpak (1.0-1) stable; urgency=low\r\n\r\n * first  \r\n\r\n\r\n")
+            << QStringLiteral("\n * first\n");
+    }
+    void untouchedEditorKeepsChangelog() {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        for (const char* way : {"button", "escape", "window"}) {
+            ChangelogEditorComponent* c = open(text);
+            auto* dlg = extended(c);
+            QCOMPARE(c->model()->columnCount(), 5);
+            QCOMPARE(cell(c, 0, ChangelogEditorComponent::ColDetails), body);
+            QVERIFY(!c->modelDataChanged());
+            QSignalSpy written(c, &ChangelogEditorComponent::changelogWritten);
+            if (way == QByteArray("button"))
+                QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
+            else if (way == QByteArray("escape"))
+                QTest::keyClick(dlg, Qt::Key_Escape);
+            else
+                dlg->close();
+            QVERIFY2(!dlg->isVisible(), way);
+            QCOMPARE(m_host->controlData()->changelog(), text);
+            QCOMPARE(written.count(), 0);
+            QVERIFY(m_host->messages.isEmpty());
+        }
+    }
+
+    void wideHeaderKeepsItsWordsAndBody() {
+        const QString text = QStringLiteral("pkg (1.0-3) stable; urgency=low extra\n\n * body line\n");
+        ChangelogEditorComponent* c = open(text);
+        auto* dlg = extended(c);
+        QCOMPARE(cell(c, 0, ChangelogEditorComponent::ColUrgency), QStringLiteral("urgency=low extra"));
+        QCOMPARE(dlg->cmbUrgency->currentText(), QStringLiteral("urgency=low extra"));
+        QSignalSpy written(c, &ChangelogEditorComponent::changelogWritten);
+        dlg->editDetail->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dlg->editDetail, QStringLiteral(" * more"));
+        QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
+        QCOMPARE(m_host->controlData()->changelog(),
+                 QStringLiteral("pkg (1.0-3) stable; urgency=low extra\n\n * body line\n * more"));
+        QCOMPARE(written.count(), 1);
+    }
+
+    void freeTextIsStillConverted() {
+        // Opening the table on free text converts it; closing writes the conversion back.
+        ChangelogEditorComponent* c = open(QStringLiteral("some notes\n"));
+        QVERIFY(c->modelDataChanged());
+        QSignalSpy written(c, &ChangelogEditorComponent::changelogWritten);
+        c->close_dialog();
+        QCOMPARE(written.count(), 1);
+        QVERIFY(m_host->controlData()->changelog().contains(QStringLiteral("      > some notes")));
     }
 
     void escapeAndWindowCloseTakeTheCloseRoad() {

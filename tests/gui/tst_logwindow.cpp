@@ -242,10 +242,11 @@ void TestLogWindow::standardStreamsInOutputPane() {
     std::stringbuf outEcho;
     std::stringbuf errEcho;
     {
-        LogOutput out(&edit, nullptr);
-        LogOutput err(&edit, nullptr, QColor(Qt::red));
+        // The streams outlive the outputs, which hand them back their buffers on destruction.
         std::ostream outStream(&outEcho);
         std::ostream errStream(&errEcho);
+        LogOutput out(&edit, nullptr);
+        LogOutput err(&edit, nullptr, QColor(Qt::red));
         out.redirect(outStream);
         err.redirect(errStream);
         outStream << "plain text " << 42 << std::endl;

@@ -2,6 +2,10 @@
 // saved, reopened, copied and closed; the detail areas; the recent list; every message type;
 // quitting. Questions are answered through the controller's box seam, or (for the message
 // boxes themselves) by acting on the modal box once it shows.
+#include "bundle.h"
+#include "changelog.h"
+#include "components/bundle.h"
+#include "components/changelog.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "main.h"
@@ -13,9 +17,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QCloseEvent>
+#include <QDataWidgetMapper>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,6 +96,25 @@ QAbstractButton* buttonWithText(QWidget* box, const QString& text) {
 
 QString readText(const QString& path) {
     return test::readFile(path);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and folder below a folder with its size, to compare a tree before and after.
+QStringList treeListing(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QDir(folder).relativeFilePath(it.filePath()) + QLatin1Char(' ') +
+                       QString::number(it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
 }
 
 } // namespace
@@ -176,6 +202,18 @@ private slots:
     void workbenchOpensCommandLinePackage();
     void hostKeyDialogDefaultsToReject();
     void languageChangeRetranslates();
+    // Data safety: nothing typed or stored is lost or rewritten behind the user's back.
+    void untouchedChangelogEditorKeepsControlFile();
+    void saveWritesOpenChangelogEditor();
+    void typedTextCountsBeforeClosing_data();
+    void typedTextCountsBeforeClosing();
+    void typedTextIsSavedBeforeBuild();
+    void untouchedFieldsAreNoChange();
+    void saveAsRefusesDestinationInsideProject_data();
+    void saveAsRefusesDestinationInsideProject();
+    void quitAnsweredNoLeavesStartDialog();
+    void bundleCreatorExitsBringStartDialogBack_data();
+    void bundleCreatorExitsBringStartDialogBack();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -981,6 +1019,295 @@ void TestMainWindow::languageChangeRetranslates() {
     QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Dependencies"));
     QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("product id"));
+}
+
+namespace {
+// A header with a word beyond the urgency, a body and a footer.
+const QString WIDE_CHANGELOG = QStringLiteral(
+    "widepak (1.0-3) stable; urgency=low extra\n\n * keeps its body\n\n -- Pat Packager <pat@example.lan>  "
+    "Mon, 27 Apr 2015 12:33:04 +0000\n\n"
+    "widepak (1.0-2) testing; urgency=middle\n\n * older\n\n -- Pat Packager <pat@example.lan>  Sun, 26 "
+    "Apr 2015 12:33:04 +0000");
+const QString UNSAVED = QStringLiteral("There are possibly unsaved changes!");
+} // namespace
+
+void TestMainWindow::untouchedChangelogEditorKeepsControlFile() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("widepak"));
+    m_ctr->controlData()->set_changelog(WIDE_CHANGELOG);
+    m_ctr->project_save();
+    const QString control = folder + QStringLiteral("/VESK/control");
+    const QByteArray before = readBytes(control);
+    QVERIFY(before.contains("urgency=low extra\n\n * keeps its body"));
+    QVERIFY(m_ctr->project_close());
+    m_ctr->project_load(folder);
+    QVERIFY(m_ctr->activeProject());
+
+    // Opened and closed without edits, then saved: the file stays as it was, byte for byte.
+    m_ctr->show_changelogeditor();
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(m_ctr->chLogEditor->model()->item(0, ChangelogEditorComponent::ColDetails)->text(),
+             QStringLiteral("\n * keeps its body\n\n -- Pat Packager <pat@example.lan>  Mon, 27 Apr 2015 "
+                            "12:33:04 +0000\n"));
+    QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!m_ctr->modelDataChanged());
+    w()->actionSave->trigger();
+    QCOMPARE(readBytes(control), before);
+
+    // Escape takes the same road.
+    m_ctr->show_changelogeditor();
+    QTest::keyClick(m_ctr->chLogEditor->ui(), Qt::Key_Escape);
+    QVERIFY(!m_ctr->chLogEditor->ui()->isVisible());
+    w()->actionSave->trigger();
+    QCOMPARE(readBytes(control), before);
+}
+
+void TestMainWindow::saveWritesOpenChangelogEditor() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("openchlog"));
+    m_ctr->project_save();
+    m_ctr->show_changelogeditor();
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
+    dlg->editDetail->setFocus();
+    dlg->editDetail->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg->editDetail, QStringLiteral(" * typed in the open editor"));
+    w()->actionSave->trigger();
+    const QString control = folder + QStringLiteral("/VESK/control");
+    QVERIFY2(readText(control).contains(QStringLiteral(" * typed in the open editor")),
+             qPrintable(readText(control)));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!m_ctr->modelDataChanged());
+    // The editor shows what was saved; closing it now changes nothing more.
+    QCOMPARE(m_ctr->chLogEditor->model()->rowCount(), 2);
+    QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
+    QVERIFY(!m_ctr->modelDataChanged());
+
+    // A rejected entry stops the save and keeps the editor open with what was typed.
+    m_ctr->show_changelogeditor();
+    dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    const QByteArray saved = readBytes(control);
+    dlg->cmbStatus->setCurrentText(QStringLiteral("bogus"));
+    QTest::mouseClick(dlg->btnSubmit, Qt::LeftButton);
+    m_answers->shown.clear();
+    w()->actionSave->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("Status must be testing or stable: bogus")));
+    QCOMPARE(readBytes(control), saved);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(m_ctr->modelDataChanged());
+}
+
+void TestMainWindow::typedTextCountsBeforeClosing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("path");
+    for (const char* field : {"inpProductName", "editDesc"})
+        for (const char* path : {"close", "quit", "recent", "close with editor"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(field), QLatin1String(path))))
+                << QString::fromLatin1(field) << QString::fromLatin1(path);
+}
+
+void TestMainWindow::typedTextCountsBeforeClosing() {
+    QFETCH(QString, field);
+    QFETCH(QString, path);
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    make();
+    const QString other = create(QStringLiteral("otherpak"));
+    m_ctr->project_save();
+    QVERIFY(m_ctr->project_close());
+    const QString folder = create(QStringLiteral("typedpak"));
+    m_ctr->project_save();
+    w()->update_recent_file_actions();
+    QVERIFY(!m_ctr->modelDataChanged());
+    QApplication::setActiveWindow(w());
+    QWidget* edit = w()->findChild<QWidget*>(field);
+    if (path == QLatin1String("close with editor")) {
+        // Typed into the open changelog editor's details instead, still focused there.
+        m_ctr->show_changelogeditor();
+        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+        edit = dlg->editDetail;
+    }
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("X"));
+    QVERIFY(!m_ctr->modelDataChanged()); // nothing submitted yet: the field keeps its focus
+    m_answers->queue << MsgAnswer::yesNo(false);
+    if (path == QLatin1String("quit")) {
+        w()->actionQuit->trigger();
+        QVERIFY(w()->isVisible());
+    } else if (path == QLatin1String("recent")) {
+        QAction* recent = w()->recentFileActions.first();
+        QCOMPARE(recent->data().toString(), other);
+        recent->trigger();
+    } else {
+        w()->actionClose->trigger();
+    }
+    QVERIFY(m_answers->asked(UNSAVED));
+    QVERIFY(m_ctr->activeProject());
+    QCOMPARE(m_ctr->controlData()->projectfolder(), folder);
+    QVERIFY(m_ctr->modelDataChanged());
+}
+
+void TestMainWindow::typedTextIsSavedBeforeBuild() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("buildpak"));
+    m_ctr->project_save();
+    QApplication::setActiveWindow(w());
+    w()->inpProductName->setFocus();
+    QTest::keyClicks(w()->inpProductName, QStringLiteral(" typed"));
+    m_ctr->show_changelogeditor();
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    dlg->editDetail->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg->editDetail, QStringLiteral(" * typed before the build"));
+    m_answers->queue << MsgAnswer::yesNo(false); // "Start packeting process?"
+    m_ctr->project_build();
+    QVERIFY(m_answers->asked(QStringLiteral("Start packeting process?")));
+    const QString control = readText(folder + QStringLiteral("/VESK/control"));
+    QVERIFY2(control.contains(QStringLiteral("name: buildpak typed")), qPrintable(control));
+    QVERIFY(control.contains(QStringLiteral(" * typed before the build")));
+}
+
+void TestMainWindow::untouchedFieldsAreNoChange() {
+    make();
+    const QString folder = create(QStringLiteral("priopak"));
+    m_ctr->project_save();
+    QVERIFY(!m_ctr->modelDataChanged());
+    // A click on the slider handle, focus in and out of fields, a submit: no edit.
+    QApplication::setActiveWindow(w());
+    w()->sldPrio->setFocus();
+    w()->inpProductName->setFocus();
+    w()->datamapper->submit();
+    QVERIFY(!m_ctr->modelDataChanged());
+    QCOMPARE(m_ctr->model_fields->item(0, 8)->data(Qt::EditRole), QVariant(QStringLiteral("0")));
+    // A moved slider is an edit, stored as text like every field.
+    w()->sldPrio->setValue(-20);
+    w()->datamapper->submit();
+    QVERIFY(m_ctr->modelDataChanged());
+    QCOMPARE(m_ctr->model_fields->item(0, 8)->data(Qt::EditRole), QVariant(QStringLiteral("-20")));
+    w()->actionSave->trigger();
+    QVERIFY(readText(folder + QStringLiteral("/VESK/control")).contains(QStringLiteral("priority: -20")));
+}
+
+void TestMainWindow::saveAsRefusesDestinationInsideProject_data() {
+    QTest::addColumn<QString>("destination"); // relative to the project folder; "@link" through a link
+    QTest::newRow("inside CLIENT_DATA") << "CLIENT_DATA/copy";
+    QTest::newRow("deep, not there yet") << "CLIENT_DATA/a/b/new";
+    QTest::newRow("the project itself") << ".";
+    QTest::newRow("the VESK folder") << "VESK";
+    QTest::newRow("through a link") << "@link/copy";
+}
+
+void TestMainWindow::saveAsRefusesDestinationInsideProject() {
+    QFETCH(QString, destination);
+    make();
+    const QString folder = create(QStringLiteral("selfpak"));
+    QDir().mkpath(folder + QStringLiteral("/CLIENT_DATA/sub"));
+    QFile script(folder + QStringLiteral("/CLIENT_DATA/sub/setup.veskscript"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("Message \"hello\"\n");
+    script.close();
+    QString target = QDir(folder).filePath(destination);
+    if (destination.startsWith(QLatin1Char('@'))) {
+        // A link outside the project that points into it.
+        QVERIFY(QFile::link(folder + QStringLiteral("/CLIENT_DATA"), devPath(QStringLiteral("link"))));
+        target = devPath(QStringLiteral("link/copy"));
+    }
+    if (!destination.contains(QStringLiteral("not there")) && !destination.startsWith(QLatin1Char('@')))
+        QDir().mkpath(target);
+    const QStringList before = treeListing(folder);
+    QSignalSpy started(m_ctr.get(), &BaseController::processingStarted);
+    m_ctr->project_copy(target);
+    QVERIFY(
+        m_answers->asked(QStringLiteral("The destination folder is the current project or lies inside it.")));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(treeListing(folder), before);
+    QCOMPARE(m_ctr->controlData()->projectfolder(), folder);
+    // A sibling folder is fine.
+    m_answers->shown.clear();
+    m_answers->queue << MsgAnswer::yesNo(true) << MsgAnswer::yesNo(true);
+    m_ctr->project_copy(devPath(QStringLiteral("selfpak-copy")));
+    QVERIFY(!m_answers->asked(QStringLiteral("The destination folder is the current project")));
+    QVERIFY(QFileInfo::exists(devPath(QStringLiteral("selfpak-copy/CLIENT_DATA/sub/setup.veskscript"))));
+    QCOMPARE(treeListing(folder), before);
+}
+
+void TestMainWindow::quitAnsweredNoLeavesStartDialog() {
+    make();
+    create(QStringLiteral("quitno"));
+    QVERIFY(w()->centralWidget()->isEnabled());
+    m_answers->queue << MsgAnswer::yesNo(false); // "Are you sure?"
+    w()->actionQuit->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("Are you sure?")));
+    QVERIFY(w()->isVisible());
+    // The project was closed on the way: the window is as after closing a project.
+    QVERIFY(!m_ctr->activeProject());
+    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(!w()->centralWidget()->isEnabled());
+    QVERIFY(!w()->menuBar()->isEnabled());
+
+    // The same when a running download refuses the quit after the project was closed.
+    m_ctr->startup()->hide_me();
+    create(QStringLiteral("quitdownload"));
+    m_ctr->set_download_in_progress(true);
+    w()->actionQuit->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("There is an active download.")));
+    m_ctr->set_download_in_progress(false);
+    QVERIFY(!m_ctr->activeProject());
+    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(!w()->centralWidget()->isEnabled());
+}
+
+void TestMainWindow::bundleCreatorExitsBringStartDialogBack_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("create with nothing selected") << "nothing";
+    QTest::newRow("no to the question") << "no";
+    QTest::newRow("name not given") << "noname";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("window closed") << "close";
+}
+
+void TestMainWindow::bundleCreatorExitsBringStartDialogBack() {
+    QFETCH(QString, way);
+    const auto product = [](const char* id) {
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), QLatin1String(id));
+        o.insert(QStringLiteral("productVersion"), QStringLiteral("1.0"));
+        o.insert(QStringLiteral("packageVersion"), QStringLiteral("1"));
+        o.insert(QStringLiteral("name"), QLatin1String(id));
+        return o;
+    };
+    BaseController::productlist_dict = JsonObjectList{product("firefox"), product("7zip")};
+    make();
+    QVERIFY(m_ctr->startup()->isVisible());
+    m_ctr->startup()->btnStartBundle->click();
+    BundleDialog* dlg = m_ctr->bundle->dialog();
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!m_ctr->startup()->isVisible());
+    if (way == QLatin1String("cancel")) {
+        dlg->btnCancel->click();
+    } else if (way == QLatin1String("close")) {
+        dlg->close();
+    } else {
+        if (way != QLatin1String("nothing"))
+            dlg->tblProducts->selectRow(0);
+        if (way == QLatin1String("no"))
+            m_answers->queue << MsgAnswer::yesNo(false);
+        if (way == QLatin1String("noname"))
+            m_answers->queue << MsgAnswer::yesNo(true) << MsgAnswer::input(QString(), false);
+        dlg->btnCreate->click();
+    }
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!m_ctr->activeProject());
+    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(!w()->centralWidget()->isEnabled());
+    BaseController::productlist_dict.reset();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -10,6 +10,7 @@
 #include "mapdrive.h"
 #include "testsupport.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -18,6 +19,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kyt;
@@ -477,6 +479,42 @@ private slots:
         QVERIFY(inProgressSeen);
         QVERIFY(!update->_download_in_progress());
         QCOMPARE(QDir(destDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void bodyCompletedBehindAQuestionIsKept() {
+        // The quit notice (a modal box) runs its own event loop on top of the download's; the
+        // body completes meanwhile, and the box stays open longer than the no-data timeout.
+        const QByteArray body = bytes(100000);
+        Route late = route(200, body);
+        late.sendOnly = 20000;
+        late.stayOpen = true;
+        server->routes["/late.exe"] = late;
+        update->set_stall_timeout(1);
+        bool nested = false;
+        connect(update.get(), &ProgramUpdate::progressChanged, this, [&] {
+            if (nested)
+                return;
+            nested = true;
+            // Like the close request, the box opens from the download's own event loop; the
+            // rest of the body arrives while it shows, and it stays longer than the timeout.
+            QTimer::singleShot(0, this, [&] {
+                QEventLoop box;
+                QTimer::singleShot(50, &box, [&] {
+                    QTcpSocket* socket = server->open.takeLast();
+                    socket->write(body.mid(20000));
+                    socket->disconnectFromHost();
+                });
+                QTimer::singleShot(2500, &box, &QEventLoop::quit);
+                box.exec();
+            });
+        });
+        const auto saved =
+            update->download_file(server->base() + QStringLiteral("/late.exe"), destDir->path());
+        QVERIFY(nested);
+        QVERIFY(saved);
+        QFile file(*saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
     }
 
     void throughAuthenticatingProxy_data() {

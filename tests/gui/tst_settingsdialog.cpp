@@ -32,6 +32,11 @@ private:
 };
 
 const QString UNSAVED = QStringLiteral("There are unsaved changes! Do you really want to continue?");
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
 
 class TestSettingsDialog : public QObject {
@@ -296,6 +301,60 @@ private slots:
         m_host->messages.clear();
         QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
         QVERIFY(!asked());
+    }
+
+    void valuesTheWidgetsCannotShowAreKept() {
+        // A migrated file: English as "en", a lower-case level, yes/no texts in switches.
+        ConfigHandler& cfg = m_env->cfg();
+        cfg.set_language(QStringLiteral("en"));
+        cfg.set_log_level(QStringLiteral("warning"));
+        cfg.set_showoutput(QStringLiteral("true"));
+        cfg.set_updatecheck(QStringLiteral("yes"));
+        cfg.set_reload_for_at(QStringLiteral("no"));
+        QVERIFY(cfg.save());
+        const QByteArray stored = readBytes(cfg.path());
+        QVERIFY(stored.contains("lang = en"));
+
+        // Looked at and cancelled: nothing asked, nothing written.
+        SettingsDialog* dlg = open();
+        QCOMPARE(dlg->cmbLanguage->currentText(), QStringLiteral("en"));
+        QCOMPARE(dlg->cmbLogLevel->currentText(), QStringLiteral("WARNING"));
+        QVERIFY(dlg->chkShowOutput->isChecked());
+        QVERIFY(dlg->chkUpdates->isChecked());
+        QVERIFY(!dlg->chkAlwaysReload->isChecked());
+        for (QWidget* field : QList<QWidget*>{dlg->cmbLanguage, dlg->cmbLogLevel, dlg->chkShowOutput,
+                                              dlg->inpMaintainer, dlg->btnCancel}) {
+            field->setFocus(); // focus moving through the fields submits each one
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        QVERIFY(!asked());
+        QVERIFY(!m_ctr->changed());
+        QCOMPARE(readBytes(cfg.path()), stored);
+        QCOMPARE(cfg.language(), QStringLiteral("en"));
+
+        // One unrelated field changed and saved: the others go back as they were read.
+        dlg->show();
+        dlg->inpMaintainer->setText(QStringLiteral("Somebody Else"));
+        QTest::mouseClick(dlg->btnSave, Qt::LeftButton);
+        const QByteArray saved = readBytes(cfg.path());
+        QVERIFY(saved.contains("Somebody Else"));
+        for (const char* line : {"lang = en", "loglevel = warning", "showplink = true", "chkupdstartup = yes",
+                                 "reloadforat = no"})
+            QVERIFY2(saved.contains(line), line);
+        QCOMPARE(QString::fromLocal8Bit(saved).replace(QStringLiteral("Somebody Else"),
+                                                       QStringLiteral("Pat Packager")),
+                 QString::fromLocal8Bit(stored));
+
+        // Changed widgets write what they show.
+        dlg = open();
+        dlg->cmbLogLevel->setCurrentText(QStringLiteral("ERROR"));
+        dlg->chkAlwaysReload->setChecked(true);
+        QTest::mouseClick(dlg->btnSave, Qt::LeftButton);
+        QCOMPARE(cfg.log_level(), QStringLiteral("ERROR"));
+        QCOMPARE(cfg.reload_for_at(), QStringLiteral("True"));
+        QCOMPARE(cfg.language(), QStringLiteral("en"));
+        QCOMPARE(cfg.showoutput(), QStringLiteral("true"));
     }
 
     void languageRestoredOnCancel() {

@@ -8,6 +8,7 @@
 #include "host.h"
 
 #include <QCoreApplication>
+#include <QDataWidgetMapper>
 #include <QStandardItemModel>
 
 namespace kyt {
@@ -49,18 +50,50 @@ ChangelogEditorComponent::ChangelogEditorComponent(ComponentHost* host, QObject*
     connect(m_model, &QStandardItemModel::rowsInserted, this, &ChangelogEditorComponent::setChanged);
     connect(m_model, &QStandardItemModel::rowsRemoved, this, &ChangelogEditorComponent::setChanged);
 
-    if (m_extended && data) {
-        QList<QVariantList> rows;
-        const QList<QStringList> table = data->changelog_gettable();
-        rows.reserve(table.size());
-        for (const QStringList& row : table) {
-            QVariantList values;
-            for (const QString& value : row)
-                values << value;
-            rows << values;
-        }
-        update_table_model(m_model, rows);
+    if (m_extended && data)
+        reload();
+}
+
+void ChangelogEditorComponent::reload() {
+    ControlFileData* data = m_host->controller()->controlData();
+    if (!data)
+        return;
+    if (!m_extended) {
+        connectItemChanged(false);
+        m_model->item(0, 0)->setText(data->changelog());
+        connectItemChanged(true);
+        _modelDataChanged = false;
+        return;
     }
+    QList<QVariantList> rows;
+    const QList<QStringList> table = data->changelog_gettable();
+    rows.reserve(table.size());
+    for (const QStringList& row : table)
+        rows << tableRow(row);
+    update_table_model(m_model, rows);
+    // Only a table that differs from the text counts as a change (the initial entry of an
+    // empty changelog, converted free text): closing an untouched editor then leaves the
+    // changelog as it was, byte for byte.
+    _modelDataChanged = changelog::converts(data->changelog());
+}
+
+QVariantList ChangelogEditorComponent::tableRow(const QStringList& row) {
+    // The body is always the last element, however many words the header had; header words
+    // beyond the urgency stay with it, missing ones are empty (and fail the entry rules only
+    // when the entry is written back).
+    QStringList words = row.mid(0, row.size() - 1);
+    const QString details = row.isEmpty() ? QString() : row.last();
+    while (words.size() < ColDetails)
+        words << QString();
+    if (words.size() > ColDetails) {
+        words[ColUrgency] = words.mid(ColUrgency).join(QLatin1Char(' '));
+        words = words.mid(0, ColDetails);
+    }
+    QVariantList values;
+    for (const QString& word : qAsConst(words))
+        values << word;
+    values << details;
+    return values;
 }
 
 ChangelogEditorComponent::~ChangelogEditorComponent() {
@@ -139,6 +172,7 @@ void ChangelogEditorComponent::remove_entry(int row) {
 }
 
 void ChangelogEditorComponent::update_backend_data() {
+    m_errorRow = -1;
     ControlFileData* data = m_host->controller()->controlData();
     if (!data)
         return;
@@ -151,6 +185,7 @@ void ChangelogEditorComponent::update_backend_data() {
     QList<ChangelogEntry> entries;
     entries.reserve(m_model->rowCount());
     for (int row = 0; row < m_model->rowCount(); ++row) {
+        m_errorRow = row;
         QStringList cells;
         for (int col = 0; col < ColumnCount; ++col) {
             const QStandardItem* item = m_model->item(row, col);
@@ -165,24 +200,51 @@ void ChangelogEditorComponent::update_backend_data() {
         entry.set_text(cells.at(ColDetails));
         entries << entry;
     }
+    m_errorRow = -1;
     data->set_changelog(entries);
 }
 
-void ChangelogEditorComponent::close_dialog() {
-    if (_modelDataChanged) {
-        try {
-            update_backend_data();
-        } catch (const ValidationError& e) {
-            logger().error(
-                QStringLiteral("Error while updating backend data, check for erroneous changelog entries."));
-            logger().debug(e.message());
-            m_host->controller()->msgbox(
-                QCoreApplication::translate("changelogController",
-                                            "Error in changelog data, check for erroneous changelog entries "
-                                            "or use simple editor mode."),
-                MsgEnum::MS_ERR, m_ui);
-        }
+bool ChangelogEditorComponent::apply_edits() {
+    // What is still in a detail field counts as typed.
+    if (m_ui && m_ui->datamapper())
+        m_ui->datamapper()->submit();
+    if (!_modelDataChanged)
+        return true;
+    ControlFileData* data = m_host->controller()->controlData();
+    const QString before = data ? data->changelog() : QString();
+    try {
+        update_backend_data();
+        if (data && data->changelog() != before)
+            emit changelogWritten();
+    } catch (const ValidationError& e) {
+        const int row = m_errorRow;
+        const auto cell = [this, row](int column) {
+            const QStandardItem* item = row >= 0 ? m_model->item(row, column) : nullptr;
+            return item ? item->text() : QString();
+        };
+        const QString reason =
+            QCoreApplication::translate("changelogController", "Entry %1 (%2 %3): %4")
+                .arg(QString::number(row + 1), cell(ColProductId), cell(ColVersion), e.message());
+        logger().error(
+            QStringLiteral("Error while updating backend data, check for erroneous changelog entries."));
+        logger().error(reason);
+        if (row >= 0)
+            emit entryRejected(row);
+        m_host->controller()->msgbox(
+            QCoreApplication::translate("changelogController",
+                                        "Error in changelog data, check for erroneous changelog entries "
+                                        "or use simple editor mode.") +
+                QStringLiteral("@@") + reason,
+            MsgEnum::MS_ERR, m_ui);
+        return false;
     }
+    return true;
+}
+
+void ChangelogEditorComponent::close_dialog() {
+    // A rejected entry keeps the editor open with everything typed, so it can be corrected.
+    if (!apply_edits())
+        return;
     logger().debug(QStringLiteral("Close changelog editor"));
     if (m_ui) {
         m_ui->allowClose();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 
 class QStandardItemModel;
@@ -45,8 +46,15 @@ public:
     // Writes the model into the product data; throws ValidationError for a broken entry and
     // then leaves the product data unchanged.
     void update_backend_data();
-    // Writes back when changed, closes the dialog and emits changelogClosed.
+    // Submits the dialog's fields and writes the model back when it was changed. A rejected
+    // entry is named in an error message (and selected through entryRejected); the product
+    // data then stays as it was and false is returned.
+    bool apply_edits();
+    // Writes back when changed, closes the dialog and emits changelogClosed; a rejected entry
+    // keeps the dialog open.
     void close_dialog();
+    // Shows the changelog of the product data again (after it was saved); no change pending.
+    void reload();
     // Replaces the rows of the model by the given rows (read-only items, list values joined
     // by ", ") and emits modelDataUpdated.
     void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows);
@@ -56,8 +64,14 @@ public:
 signals:
     void modelDataUpdated();
     void changelogClosed();
+    // Writing back failed at this row.
+    void entryRejected(int row);
+    // Writing back changed the changelog of the product data.
+    void changelogWritten();
 
 private:
+    // One model row from a row of the table form: id, version, status, urgency, details.
+    static QVariantList tableRow(const QStringList& row);
     void setChanged();
     void connectItemChanged(bool on);
 
@@ -66,6 +80,7 @@ private:
     QStandardItemModel* m_model = nullptr;
     QPointer<ChangelogEditorDialog> m_ui;
     bool _modelDataChanged = false;
+    int m_errorRow = -1;
     QMetaObject::Connection m_itemChanged;
 };
 
