@@ -5,6 +5,9 @@
 #include "testsupport.h"
 #include "tools.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <unistd.h>
@@ -21,6 +24,25 @@ sim::SandboxFixture::Options sandboxOptions() {
     sim::SandboxFixture::Options o;
     o.sharedPaths = QStringList{QFileInfo(test::executable()).absolutePath()};
     return o;
+}
+
+// A control file of product id version-packageVersion with setup dependencies on the given products.
+QString control(const QString& id, const QString& version, const QString& packageVersion,
+                const QStringList& dependencies) {
+    QString text =
+        QStringLiteral("[Package]\nversion: %1\ndepends:\nincremental: False\n\n[Product]\n"
+                       "type: localboot\nid: %2\nname: %2\ndescription: d\nadvice:\nversion: %3\n"
+                       "priority: 0\nlicenseRequired: False\nproductClasses:\n"
+                       "setupScript: setup.veskscript\nuninstallScript:\nupdateScript:\nalwaysScript:\n"
+                       "onceScript:\ncustomScript:\nuserLoginScript:\n")
+            .arg(packageVersion, id, version);
+    for (const QString& d : dependencies)
+        text += QStringLiteral("\n[ProductDependency]\naction: setup\nrequiredProduct: %1\nrequiredStatus: "
+                               "installed\nrequirementType: before\n")
+                    .arg(d);
+    return text + QStringLiteral("\n[Changelog]\n%1 (%2-%3) stable; urgency=low\n\n  * Release\n\n -- P "
+                                 "<p@example.org>  Mon, 27 Apr 2015 12:33:04 +0000\n")
+                      .arg(id, version, packageVersion);
 }
 } // namespace
 
@@ -46,12 +68,15 @@ class TestConsoleSandbox : public QObject {
 
     // A fresh package folder "testpak" (product testpak 1.0-1) in the sandbox's workbench.
     void makePackage(const QString& name = QStringLiteral("testpak")) {
-        const QString folder = WORKBENCH + QLatin1Char('/') + name;
-        QDir(host(folder)).removeRecursively();
         QString control = test::readFile(test::testData(QStringLiteral("model/example_control")));
         QVERIFY(!control.isEmpty());
         control.replace(QStringLiteral("testpak"), name);
-        writeFile(folder + QStringLiteral("/VESK/control"), control.toUtf8());
+        makePackage(name, control);
+    }
+    void makePackage(const QString& name, const QString& controlText) {
+        const QString folder = WORKBENCH + QLatin1Char('/') + name;
+        QDir(host(folder)).removeRecursively();
+        writeFile(folder + QStringLiteral("/VESK/control"), controlText.toUtf8());
         writeFile(folder + QStringLiteral("/CLIENT_DATA/setup.veskscript"), "Message \"installing\"\n");
         chownTree(host(folder));
     }
@@ -273,6 +298,37 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("type must be netboot or localboot (line 7: type: server)")) &&
                      r.out.contains(WORKBENCH + QStringLiteral("/badpak/VESK/control")),
                  qPrintable(r.out));
+    }
+
+    // --check online: the check reads the product list with the simulated server's own tools
+    // (products of the seed: demo-office 2.1-3, demo-runtime 8.0-2, demo-tools 1.0-1).
+    void unknownDependencyAndDowngrade() {
+        makePackage(QStringLiteral("demo-office"),
+                    control(QStringLiteral("demo-office"), QStringLiteral("2.1"), QStringLiteral("2"),
+                            {QStringLiteral("demo-runtime"), QStringLiteral("no-such-product")}));
+        const Run r = workbench({"--no-gui", "--path=demo-office", "--check", "--check-format=json"});
+        QVERIFY2(r.code == 60, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QJsonParseError error{};
+        const QJsonArray findings = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QStringList seen;
+        for (const QJsonValue& v : findings) {
+            const QJsonObject o = v.toObject();
+            seen << o.value("severity").toString() + ' ' + o.value("code").toString() + " @ " +
+                        o.value("where").toString();
+        }
+        QCOMPARE(seen, (QStringList{"error unknown-dependency @ dependency 2 (no-such-product)",
+                                    "warning downgrade @ field productVersion"}));
+        QVERIFY(findings.at(1).toObject().value("message").toString().contains("2.1-3"));
+    }
+
+    void knownProductsPass() {
+        makePackage(QStringLiteral("demo-next"),
+                    control(QStringLiteral("demo-next"), QStringLiteral("1.0"), QStringLiteral("1"),
+                            {QStringLiteral("demo-tools")}));
+        const Run r = workbench({"--no-gui", "--path=demo-next", "--check"});
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QCOMPARE(r.out, QStringLiteral("0 errors, 0 warnings\n"));
     }
 };
 
