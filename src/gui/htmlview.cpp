@@ -349,11 +349,12 @@ void HtmlView::checkShown(quint64 generation, int attempt) {
     // still loading (the end of the old one may come late, the new one may not report its
     // own): the page counts as shown once the document on screen is the new one, complete;
     // until then it is looked at again.
-    const QPointer<HtmlView> self(this);
+    const std::weak_ptr<char> alive = m_alive;
+    HtmlView* self = this;
     page()->runJavaScript(
         QStringLiteral("document.readyState + '\\n' + document.URL"),
-        [self, generation, attempt](const QVariant& state) {
-            if (!self || generation != self->m_generation || self->m_load != Load::Started)
+        [alive, self, generation, attempt](const QVariant& state) {
+            if (alive.expired() || generation != self->m_generation || self->m_load != Load::Started)
                 return;
             const QStringList parts = state.toString().split(QLatin1Char('\n'));
             const bool ours = QUrl(parts.value(1)) == self->m_pageUrl;
@@ -370,8 +371,8 @@ void HtmlView::checkShown(quint64 generation, int attempt) {
                 self->showFailure(QCoreApplication::translate("HtmlView", "The page could not be loaded."));
                 return;
             }
-            QTimer::singleShot(RECHECK_MS, self, [self, generation, attempt] {
-                if (self)
+            QTimer::singleShot(RECHECK_MS, self, [alive, self, generation, attempt] {
+                if (!alive.expired())
                     self->checkShown(generation, attempt + 1);
             });
         });

@@ -94,6 +94,9 @@ private:
     Load m_load = Load::Idle;
     bool m_loadFailed = false; // a load ended unsuccessfully since the page was set
     bool m_pageShown = true;
+    // Expires when the view's own destructor has run: answers of the page that arrive while the
+    // base classes are being torn down must not touch the view (a QPointer still holds it then).
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 // Report viewer: "Print", "Save" and "Close" above one HtmlView.
