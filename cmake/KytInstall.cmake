@@ -121,8 +121,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The plug-in resolves its core symbols against the executable, not a library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${KYT_BIN_DIR}")
-# The help engine keeps its collection in an SQLite database.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
+# The help engine keeps its collection in an SQLite database; libssh is loaded at run time
+# (with the first SSH connection), so no linked library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite, libssh-4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 set(CPACK_STRIP_FILES ON)
 # CPack adds maintainer scripts that run ldconfig for any shared object below /usr/lib, also

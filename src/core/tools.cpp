@@ -5,12 +5,25 @@
 #include "mapdrive.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
+#ifdef Q_OS_WIN
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpSocket>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace kyt {
 
@@ -213,6 +226,7 @@ PortTestResult Helper::test_port(const QString& host, const QString& port, doubl
         return {false, QStringLiteral("invalid port number: ") + port};
     const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
 
+#ifdef Q_OS_WIN
     QHostAddress address;
     if (!address.setAddress(host)) {
         const QHostInfo info = QHostInfo::fromName(host);
@@ -239,6 +253,61 @@ PortTestResult Helper::test_port(const QString& host, const QString& port, doubl
     socket.disconnectFromHost();
     socket.abort();
     return {true, {}};
+#else
+    // Plain sockets: the console start runs this test, and QtNetwork would map Kerberos with it.
+    // A numeric address of either family is used as given; a name is looked up for IPv4.
+    const QByteArray name = host.toUtf8();
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    hints.ai_family = AF_UNSPEC;
+    const QByteArray service = QByteArray::number(portNumber);
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.constData(), service.constData(), &hints, &found) != 0) {
+        hints.ai_flags = AI_NUMERICSERV;
+        hints.ai_family = AF_INET;
+        const int rc = getaddrinfo(name.constData(), service.constData(), &hints, &found);
+        if (rc == EAI_NONAME)
+            return {false, QStringLiteral("Host not found")};
+        if (rc != 0)
+            return {false, QStringLiteral("no IPv4 address for ") + host + QStringLiteral(": ") +
+                               QString::fromLocal8Bit(gai_strerror(rc))};
+    }
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, freeaddrinfo);
+    const int fd = socket(found->ai_family, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {false, QString::fromLocal8Bit(std::strerror(errno))};
+    const auto fail = [fd](int code) {
+        close(fd);
+        return PortTestResult{false, QString::fromLocal8Bit(std::strerror(code))};
+    };
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+        return fail(errno);
+    if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        if (errno != EINPROGRESS)
+            return fail(errno);
+        const QDeadlineTimer deadline(timeoutMs);
+        pollfd watched{fd, POLLOUT, 0};
+        int ready = 0;
+        do {
+            ready = poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            return fail(errno);
+        if (ready == 0) {
+            close(fd);
+            return {false, QStringLiteral("timed out")};
+        }
+        int code = 0;
+        socklen_t size = sizeof code;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &size) != 0)
+            return fail(errno);
+        if (code != 0)
+            return fail(code);
+    }
+    close(fd);
+    return {true, {}};
+#endif
 }
 
 QString Helper::strip_ansi_codes(const QString& input) {

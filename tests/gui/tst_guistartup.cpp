@@ -159,6 +159,10 @@ void TestGuiStartup::consoleRunsNeverLoadTheGui() {
     QVERIFY(!r.err.contains(QStringLiteral("libQt5Gui")));
     QVERIFY(!r.err.contains(QStringLiteral("libGL")));
     QVERIFY(!r.err.contains(QStringLiteral("libfontconfig")));
+    // Nor does it reach the server over SSH: libssh (with libcrypto and Kerberos) is loaded with
+    // the first connection, and the port test needs no QtNetwork.
+    for (const char* library : {"libssh", "libcrypto", "libgssapi", "libQt5Network"})
+        QVERIFY2(!r.err.contains(QLatin1String(library)), library);
 }
 
 void TestGuiStartup::guiRunShowsStartDialog() {

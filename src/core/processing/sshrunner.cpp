@@ -1,6 +1,7 @@
 #include "sshrunner.h"
 
 #include <QElapsedTimer>
+#include <QLibrary>
 #include <QRandomGenerator>
 
 #include <libssh/callbacks.h>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace kyt {
 
@@ -20,17 +20,101 @@ namespace {
 constexpr qint64 kSftpChunk = 128 * 1024;
 constexpr qsizetype kStdinChunk = 32 * 1024;
 
-void ensureLibsshInitialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { ssh_init(); });
+// libssh, and with it libcrypto and Kerberos, is loaded with the first connection: console runs
+// that never reach the server do not map it. Every function is called through this table.
+#define KYT_LIBSSH_FUNCTIONS(X)                                                                              \
+    X(sftp_attributes_free)                                                                                  \
+    X(sftp_close)                                                                                            \
+    X(sftp_free)                                                                                             \
+    X(sftp_get_error)                                                                                        \
+    X(sftp_init)                                                                                             \
+    X(sftp_lstat)                                                                                            \
+    X(sftp_new)                                                                                              \
+    X(sftp_open)                                                                                             \
+    X(sftp_unlink)                                                                                           \
+    X(sftp_write)                                                                                            \
+    X(ssh_channel_close)                                                                                     \
+    X(ssh_channel_free)                                                                                      \
+    X(ssh_channel_new)                                                                                       \
+    X(ssh_channel_open_session)                                                                              \
+    X(ssh_channel_request_exec)                                                                              \
+    X(ssh_channel_request_pty_size)                                                                          \
+    X(ssh_channel_send_eof)                                                                                  \
+    X(ssh_channel_window_size)                                                                               \
+    X(ssh_channel_write)                                                                                     \
+    X(ssh_clean_pubkey_hash)                                                                                 \
+    X(ssh_connect)                                                                                           \
+    X(ssh_disconnect)                                                                                        \
+    X(ssh_event_add_session)                                                                                 \
+    X(ssh_event_dopoll)                                                                                      \
+    X(ssh_event_free)                                                                                        \
+    X(ssh_event_new)                                                                                         \
+    X(ssh_event_remove_session)                                                                              \
+    X(ssh_free)                                                                                              \
+    X(ssh_get_error)                                                                                         \
+    X(ssh_get_fingerprint_hash)                                                                              \
+    X(ssh_get_publickey_hash)                                                                                \
+    X(ssh_get_server_publickey)                                                                              \
+    X(ssh_init)                                                                                              \
+    X(ssh_key_free)                                                                                          \
+    X(ssh_key_type)                                                                                          \
+    X(ssh_key_type_to_char)                                                                                  \
+    X(ssh_new)                                                                                               \
+    X(ssh_options_set)                                                                                       \
+    X(ssh_pki_import_privkey_file)                                                                           \
+    X(ssh_remove_channel_callbacks)                                                                          \
+    X(ssh_session_is_known_server)                                                                           \
+    X(ssh_session_update_known_hosts)                                                                        \
+    X(ssh_set_channel_callbacks)                                                                             \
+    X(ssh_string_free_char)                                                                                  \
+    X(ssh_userauth_kbdint)                                                                                   \
+    X(ssh_userauth_kbdint_getnprompts)                                                                       \
+    X(ssh_userauth_kbdint_getprompt)                                                                         \
+    X(ssh_userauth_kbdint_setanswer)                                                                         \
+    X(ssh_userauth_list)                                                                                     \
+    X(ssh_userauth_none)                                                                                     \
+    X(ssh_userauth_password)                                                                                 \
+    X(ssh_userauth_publickey)
+
+struct LibSsh {
+#define KYT_LIBSSH_DECLARE(f) decltype(&::f) f = nullptr;
+    KYT_LIBSSH_FUNCTIONS(KYT_LIBSSH_DECLARE)
+#undef KYT_LIBSSH_DECLARE
+    QString error; // empty once every function is resolved and the library initialised
+};
+
+LibSsh loadLibssh() {
+    LibSsh api;
+    QLibrary library(QStringLiteral("ssh"), 4);
+    if (!library.load()) {
+        api.error = library.errorString();
+        return api;
+    }
+#define KYT_LIBSSH_RESOLVE(f)                                                                                \
+    api.f = reinterpret_cast<decltype(&::f)>(library.resolve(#f));                                           \
+    if (!api.f) {                                                                                            \
+        api.error = library.errorString();                                                                   \
+        return api;                                                                                          \
+    }
+    KYT_LIBSSH_FUNCTIONS(KYT_LIBSSH_RESOLVE)
+#undef KYT_LIBSSH_RESOLVE
+    if (api.ssh_init() != SSH_OK)
+        api.error = QStringLiteral("libssh could not be initialised");
+    return api;
+}
+
+// The library stays loaded for the rest of the process (QLibrary does not unload on destruction).
+const LibSsh& lib() {
+    static const LibSsh api = loadLibssh();
+    return api;
 }
 
 QString sessionError(ssh_session s) {
-    return QString::fromUtf8(ssh_get_error(s));
+    return QString::fromUtf8(lib().ssh_get_error(s));
 }
 
 QString sftpErrorText(sftp_session sftp, ssh_session s) {
-    switch (sftp_get_error(sftp)) {
+    switch (lib().sftp_get_error(sftp)) {
     case SSH_FX_NO_SUCH_FILE:
     case SSH_FX_NO_SUCH_PATH:
         return QStringLiteral("No such file or directory");
@@ -107,13 +191,13 @@ public:
         , m_path(std::move(path)) {}
     ~SftpFile() override {
         if (m_file)
-            sftp_close(m_file);
-        sftp_free(m_sftp);
+            lib().sftp_close(m_file);
+        lib().sftp_free(m_sftp);
     }
     bool write(const char* data, qint64 size) override {
         while (size > 0) {
             const qint64 piece = std::min(size, kSftpChunk);
-            const ssize_t n = sftp_write(m_file, data, static_cast<size_t>(piece));
+            const ssize_t n = lib().sftp_write(m_file, data, static_cast<size_t>(piece));
             if (n <= 0) {
                 m_error = m_path + QStringLiteral(": ") + sftpErrorText(m_sftp, m_session);
                 return false;
@@ -126,7 +210,7 @@ public:
     bool close() override {
         if (!m_file)
             return m_error.isEmpty();
-        const int rc = sftp_close(m_file);
+        const int rc = lib().sftp_close(m_file);
         m_file = nullptr;
         if (rc != SSH_NO_ERROR && m_error.isEmpty())
             m_error = m_path + QStringLiteral(": ") + sftpErrorText(m_sftp, m_session);
@@ -153,8 +237,8 @@ SshRunner::~SshRunner() {
 
 void SshRunner::disconnect() {
     if (m_session) {
-        ssh_disconnect(m_session);
-        ssh_free(m_session);
+        lib().ssh_disconnect(m_session);
+        lib().ssh_free(m_session);
         m_session = nullptr;
     }
     m_remoteUid.reset();
@@ -163,7 +247,10 @@ void SshRunner::disconnect() {
 bool SshRunner::connect(QString* error) {
     if (m_session)
         return true;
-    ensureLibsshInitialised();
+    if (!lib().error.isEmpty()) {
+        *error = QStringLiteral("The SSH library could not be loaded: ") + lib().error;
+        return false;
+    }
     bool portOk = false;
     const int port = m_params.port.trimmed().toInt(&portOk);
     if (!portOk || port <= 0 || port > 65535) {
@@ -174,7 +261,7 @@ bool SshRunner::connect(QString* error) {
         *error = QStringLiteral("No address for the server (its name could not be resolved)");
         return false;
     }
-    ssh_session s = ssh_new();
+    ssh_session s = lib().ssh_new();
     if (!s) {
         *error = QStringLiteral("Could not create an SSH session");
         return false;
@@ -186,21 +273,22 @@ bool SshRunner::connect(QString* error) {
     unsigned int uport = static_cast<unsigned int>(port);
     long timeout = m_params.timeoutSeconds;
     int nodelay = 1;
-    const bool optionsOk = ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_HOST, host.constData()) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_PORT, &uport) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_USER, user.constData()) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData()) == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == SSH_OK &&
-                           ssh_options_set(s, SSH_OPTIONS_NODELAY, &nodelay) == SSH_OK;
+    const bool optionsOk =
+        lib().ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &processConfig) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_HOST, host.constData()) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_PORT, &uport) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_USER, user.constData()) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData()) == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == SSH_OK &&
+        lib().ssh_options_set(s, SSH_OPTIONS_NODELAY, &nodelay) == SSH_OK;
     if (!optionsOk) {
         *error = QStringLiteral("Invalid SSH options: ") + sessionError(s);
-        ssh_free(s);
+        lib().ssh_free(s);
         return false;
     }
     m_session = s;
-    if (ssh_connect(s) != SSH_OK) {
+    if (lib().ssh_connect(s) != SSH_OK) {
         *error = QStringLiteral("Connection to %1 port %2 failed: %3")
                      .arg(m_params.host)
                      .arg(port)
@@ -217,26 +305,26 @@ bool SshRunner::connect(QString* error) {
 
 bool SshRunner::verifyHostKey(QString* error) {
     ssh_key serverKey = nullptr;
-    if (ssh_get_server_publickey(m_session, &serverKey) != SSH_OK) {
+    if (lib().ssh_get_server_publickey(m_session, &serverKey) != SSH_OK) {
         *error = QStringLiteral("Could not read the server's host key: ") + sessionError(m_session);
         return false;
     }
     HostKeyInfo info;
     info.host = m_params.host;
     info.port = m_params.port.trimmed().toInt();
-    info.keyType = QString::fromUtf8(ssh_key_type_to_char(ssh_key_type(serverKey)));
+    info.keyType = QString::fromUtf8(lib().ssh_key_type_to_char(lib().ssh_key_type(serverKey)));
     unsigned char* hash = nullptr;
     size_t hashLen = 0;
-    if (ssh_get_publickey_hash(serverKey, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen) == SSH_OK) {
-        char* fp = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLen);
+    if (lib().ssh_get_publickey_hash(serverKey, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen) == SSH_OK) {
+        char* fp = lib().ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLen);
         info.fingerprint = QString::fromUtf8(fp);
-        ssh_string_free_char(fp);
-        ssh_clean_pubkey_hash(&hash);
+        lib().ssh_string_free_char(fp);
+        lib().ssh_clean_pubkey_hash(&hash);
     }
-    ssh_key_free(serverKey);
+    lib().ssh_key_free(serverKey);
 
     const QString who = QStringLiteral("%1 port %2").arg(info.host).arg(info.port);
-    switch (ssh_session_is_known_server(m_session)) {
+    switch (lib().ssh_session_is_known_server(m_session)) {
     case SSH_KNOWN_HOSTS_OK:
         return true;
     case SSH_KNOWN_HOSTS_CHANGED:
@@ -265,7 +353,7 @@ bool SshRunner::verifyHostKey(QString* error) {
                      .arg(who, info.keyType, info.fingerprint);
         return false;
     }
-    if (ssh_session_update_known_hosts(m_session) != SSH_OK) {
+    if (lib().ssh_session_update_known_hosts(m_session) != SSH_OK) {
         // The user accepted the key for this connection; it is asked again next time.
         logger().warning(QStringLiteral("Could not store the host key in %1: %2")
                              .arg(m_params.knownHostsFile, sessionError(m_session)));
@@ -277,7 +365,7 @@ bool SshRunner::authenticate(QString* error) {
     if (m_params.keyFile) {
         ssh_key key = nullptr;
         const QByteArray path = m_params.keyFile->toUtf8();
-        const int rc = ssh_pki_import_privkey_file(path.constData(), nullptr, nullptr, nullptr, &key);
+        const int rc = lib().ssh_pki_import_privkey_file(path.constData(), nullptr, nullptr, nullptr, &key);
         if (rc != SSH_OK) {
             *error = rc == SSH_EOF
                          ? QStringLiteral("Private key file not found: ") + *m_params.keyFile
@@ -285,8 +373,8 @@ bool SshRunner::authenticate(QString* error) {
                                *m_params.keyFile;
             return false;
         }
-        const int auth = ssh_userauth_publickey(m_session, nullptr, key);
-        ssh_key_free(key);
+        const int auth = lib().ssh_userauth_publickey(m_session, nullptr, key);
+        lib().ssh_key_free(key);
         if (auth != SSH_AUTH_SUCCESS) {
             *error =
                 QStringLiteral("Key file authentication failed for user %1: %2")
@@ -299,7 +387,7 @@ bool SshRunner::authenticate(QString* error) {
     // The password goes by the "password" method, or by "keyboard-interactive" for
     // servers that ask through PAM only.
     const QByteArray pass = m_params.password.toUtf8();
-    int auth = ssh_userauth_none(m_session, nullptr);
+    int auth = lib().ssh_userauth_none(m_session, nullptr);
     if (auth == SSH_AUTH_SUCCESS)
         return true;
     const auto failed = [&](const QString& why) {
@@ -308,11 +396,11 @@ bool SshRunner::authenticate(QString* error) {
     };
     if (auth == SSH_AUTH_ERROR)
         return failed(sessionError(m_session));
-    const int methods = ssh_userauth_list(m_session, nullptr);
+    const int methods = lib().ssh_userauth_list(m_session, nullptr);
     const bool password = (methods & SSH_AUTH_METHOD_PASSWORD) || !(methods & SSH_AUTH_METHOD_INTERACTIVE);
     const bool interactive = methods & SSH_AUTH_METHOD_INTERACTIVE;
     if (password) {
-        auth = ssh_userauth_password(m_session, nullptr, pass.constData());
+        auth = lib().ssh_userauth_password(m_session, nullptr, pass.constData());
         if (auth == SSH_AUTH_SUCCESS)
             return true;
         if (auth == SSH_AUTH_ERROR)
@@ -337,26 +425,28 @@ int SshRunner::authenticateInteractive(const QByteArray& pass, QString* refusal)
     // demanded password change), nor to a prompt that echoes.
     constexpr int kMaxRounds = 8;
     bool answered = false;
-    int rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
+    int rc = lib().ssh_userauth_kbdint(m_session, nullptr, nullptr);
     for (int round = 0; rc == SSH_AUTH_INFO; ++round) {
-        const int prompts = ssh_userauth_kbdint_getnprompts(m_session);
+        const int prompts = lib().ssh_userauth_kbdint_getnprompts(m_session);
         if (round >= kMaxRounds || (answered && prompts > 0)) {
             *refusal = QStringLiteral("the server asks for more than the password");
             return SSH_AUTH_DENIED;
         }
         for (int i = 0; i < prompts; ++i) {
             char echo = 0;
-            const char* text = ssh_userauth_kbdint_getprompt(m_session, static_cast<unsigned int>(i), &echo);
+            const char* text =
+                lib().ssh_userauth_kbdint_getprompt(m_session, static_cast<unsigned int>(i), &echo);
             if (echo) {
                 *refusal = QStringLiteral("the server asks for more than the password (%1)")
                                .arg(QString::fromUtf8(text ? text : "").trimmed());
                 return SSH_AUTH_DENIED;
             }
-            if (ssh_userauth_kbdint_setanswer(m_session, static_cast<unsigned int>(i), pass.constData()) < 0)
+            if (lib().ssh_userauth_kbdint_setanswer(m_session, static_cast<unsigned int>(i),
+                                                    pass.constData()) < 0)
                 return SSH_AUTH_ERROR;
         }
         answered = answered || prompts > 0;
-        rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
+        rc = lib().ssh_userauth_kbdint(m_session, nullptr, nullptr);
     }
     return rc;
 }
@@ -379,15 +469,15 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
     if (!connect(&error))
         return connectionFailure(error);
 
-    ssh_channel channel = ssh_channel_new(m_session);
+    ssh_channel channel = lib().ssh_channel_new(m_session);
     if (!channel)
         return connectionFailure(QStringLiteral("Could not open a channel: ") + sessionError(m_session));
     const auto channelFailure = [&](const QString& what) {
         const QString text = what + QStringLiteral(": ") + sessionError(m_session);
-        ssh_channel_free(channel);
+        lib().ssh_channel_free(channel);
         return connectionFailure(text);
     };
-    if (ssh_channel_open_session(channel) != SSH_OK)
+    if (lib().ssh_channel_open_session(channel) != SSH_OK)
         return channelFailure(QStringLiteral("Could not open a session channel"));
 
     ExecContext ctx;
@@ -403,10 +493,10 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
     cb.channel_exit_status_function = onExitStatus;
     cb.channel_exit_signal_function = onExitSignal;
     ssh_callbacks_init(&cb);
-    if (ssh_set_channel_callbacks(channel, &cb) != SSH_OK)
+    if (lib().ssh_set_channel_callbacks(channel, &cb) != SSH_OK)
         return channelFailure(QStringLiteral("Could not watch the channel"));
 
-    if (pty && ssh_channel_request_pty_size(channel, "xterm", 120, 40) != SSH_OK)
+    if (pty && lib().ssh_channel_request_pty_size(channel, "xterm", 120, 40) != SSH_OK)
         return channelFailure(QStringLiteral("Could not get a pseudo-terminal"));
 
     // The marker of the wrapper must not be guessable by the program's own output.
@@ -415,7 +505,7 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
     for (int i = 0; i < 16; ++i)
         marker += alphabet.at(static_cast<int>(QRandomGenerator::system()->bounded(alphabet.size())));
     const QByteArray line = remote_command_line(argv, cwd, env, marker).toUtf8();
-    if (ssh_channel_request_exec(channel, line.constData()) != SSH_OK)
+    if (lib().ssh_channel_request_exec(channel, line.constData()) != SSH_OK)
         return channelFailure(QStringLiteral("Could not start the command"));
 
     QByteArray pending;
@@ -426,21 +516,21 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
     }
     qsizetype written = 0;
     bool eofSent = false;
-    ssh_event event = ssh_event_new();
-    ssh_event_add_session(event, m_session);
+    ssh_event event = lib().ssh_event_new();
+    lib().ssh_event_add_session(event, m_session);
     QElapsedTimer sinceExit;
     bool broken = false;
     QString brokenText;
     for (;;) {
         if (!eofSent) {
             while (written < pending.size()) {
-                const uint32_t window = ssh_channel_window_size(channel);
+                const uint32_t window = lib().ssh_channel_window_size(channel);
                 if (window == 0)
                     break;
                 const qsizetype piece = std::min<qsizetype>(
                     {pending.size() - written, kStdinChunk, static_cast<qsizetype>(window)});
-                const int n =
-                    ssh_channel_write(channel, pending.constData() + written, static_cast<uint32_t>(piece));
+                const int n = lib().ssh_channel_write(channel, pending.constData() + written,
+                                                      static_cast<uint32_t>(piece));
                 if (n < 0) {
                     written = pending.size();
                     break;
@@ -448,7 +538,7 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
                 written += n;
             }
             if (written >= pending.size()) {
-                ssh_channel_send_eof(channel);
+                lib().ssh_channel_send_eof(channel);
                 eofSent = true;
             }
         }
@@ -460,19 +550,19 @@ RunOutcome SshRunner::run(const QStringList& argv, const std::optional<QString>&
             else if (sinceExit.elapsed() >= kDrainAfterExitMs)
                 break;
         }
-        if (ssh_event_dopoll(event, 100) == SSH_ERROR) {
+        if (lib().ssh_event_dopoll(event, 100) == SSH_ERROR) {
             broken = true;
             brokenText = QStringLiteral("Connection lost while the command ran: ") + sessionError(m_session);
             break;
         }
     }
-    ssh_event_remove_session(event, m_session);
-    ssh_event_free(event);
-    ssh_remove_channel_callbacks(channel, &cb);
+    lib().ssh_event_remove_session(event, m_session);
+    lib().ssh_event_free(event);
+    lib().ssh_remove_channel_callbacks(channel, &cb);
     if (!broken) {
-        ssh_channel_close(channel);
+        lib().ssh_channel_close(channel);
     }
-    ssh_channel_free(channel);
+    lib().ssh_channel_free(channel);
     if (broken && !ctx.exitKnown)
         return connectionFailure(brokenText);
 
@@ -506,43 +596,44 @@ std::unique_ptr<RemoteFile> SshRunner::openForWrite(const QString& path, int mod
         return nullptr;
     }
     const std::optional<uint32_t> ownUid = remoteUid();
-    sftp_session sftp = sftp_new(m_session);
+    sftp_session sftp = lib().sftp_new(m_session);
     if (!sftp) {
         *error = QStringLiteral("Could not start the file transfer: ") + sessionError(m_session);
         return nullptr;
     }
-    if (sftp_init(sftp) != SSH_OK) {
+    if (lib().sftp_init(sftp) != SSH_OK) {
         *error = QStringLiteral("Could not start the file transfer: ") + sftpErrorText(sftp, m_session);
-        sftp_free(sftp);
+        lib().sftp_free(sftp);
         return nullptr;
     }
     const auto fail = [&](const QString& why) -> std::unique_ptr<RemoteFile> {
         *error = path + QStringLiteral(": ") + why;
-        sftp_free(sftp);
+        lib().sftp_free(sftp);
         return nullptr;
     };
     const QByteArray name = path.toUtf8();
     // A stale file of our own goes; in a shared folder such as /tmp another user cannot
     // swap it for something else before it is removed (sticky bit).
-    if (sftp_attributes found = sftp_lstat(sftp, name.constData())) {
+    if (sftp_attributes found = lib().sftp_lstat(sftp, name.constData())) {
         const uint32_t owner = found->uid;
         const uint8_t type = found->type;
-        sftp_attributes_free(found);
+        lib().sftp_attributes_free(found);
         if (!ownUid || owner != *ownUid)
             return fail(
                 QStringLiteral("a file or link of another user (uid %1) is in the way; it is not used")
                     .arg(owner));
         if (type == SSH_FILEXFER_TYPE_DIRECTORY)
             return fail(QStringLiteral("is a folder"));
-        if (sftp_unlink(sftp, name.constData()) != SSH_OK && sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE)
+        if (lib().sftp_unlink(sftp, name.constData()) != SSH_OK &&
+            lib().sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE)
             return fail(sftpErrorText(sftp, m_session));
-    } else if (sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE) {
+    } else if (lib().sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE) {
         return fail(sftpErrorText(sftp, m_session));
     }
     // Exclusive creation (SSH_FXF_EXCL) never follows a link. The mode is given at
     // creation only: setting it later would go by path.
     sftp_file file =
-        sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
+        lib().sftp_open(sftp, name.constData(), O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
     if (!file)
         return fail(sftpErrorText(sftp, m_session));
     return std::make_unique<SftpFile>(m_session, sftp, file, path);
