@@ -1,10 +1,10 @@
 #include "depotmanager.h"
 
 #include "constants.h"
-#include "webparts.h"
 #include "report.h"
 #include "splash.h"
 #include "startup.h"
+#include "webparts.h"
 
 #include <QAction>
 #include <QCoreApplication>

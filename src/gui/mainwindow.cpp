@@ -4,10 +4,10 @@
 #include "../core/confighandler.h"
 #include "../core/constants.h"
 #include "../core/tools.h"
-#include "webparts.h"
 #include "mainwindowtools.h"
 #include "splash.h"
 #include "startup.h"
+#include "webparts.h"
 
 #include <QAction>
 #include <QCloseEvent>

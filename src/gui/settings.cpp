@@ -5,8 +5,8 @@
 #include "../core/constants.h"
 #include "../core/mapdrive.h"
 #include "../core/tools.h"
-#include "webparts.h"
 #include "splash.h"
+#include "webparts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
