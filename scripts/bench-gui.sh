@@ -73,6 +73,8 @@ runs, binary, report = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 times = {"first_ms": [], "second_ms": []}
 for _ in range(runs):
     env = dict(os.environ, KYT_OPEN_HELP_WHEN_PAINTED=report)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine's sandbox refuses to run as root
     subprocess.run([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     values = dict(line.split("=", 1) for line in open(report).read().split())
     for key in times:

@@ -65,17 +65,46 @@ bool mapped(const QByteArray& library) {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
+// Waits for a page that starts loading after it was made and has finished loading.
+class PageWait : public QObject {
+    Q_OBJECT
+public:
+    void wait() {
+        QTimer::singleShot(30000, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+    }
+public slots:
+    void started() { m_started = true; }
+    void finished() {
+        if (m_started)
+            m_loop.quit();
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_started = false;
+};
+
 qint64 openHelp(QAction* action) {
     QElapsedTimer timer;
     timer.start();
+    PageWait page;
+    // The first time, the viewer is made by the action: its signals are connected afterwards
+    // (the load it starts is reported through the event loop, which has not run yet).
+    const auto connectViews = [&page] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if (widget->inherits("QWebEngineView")) {
+                    QObject::connect(widget, SIGNAL(loadStarted()), &page, SLOT(started()),
+                                     Qt::UniqueConnection);
+                    QObject::connect(widget, SIGNAL(loadFinished(bool)), &page, SLOT(finished()),
+                                     Qt::UniqueConnection);
+                }
+    };
+    connectViews();
     action->trigger(); // the viewer is shown and its page is on its way
-    QEventLoop loop;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (QWidget* widget : window->findChildren<QWidget*>())
-            if (widget->inherits("QWebEngineView") && widget->isVisible())
-                QObject::connect(widget, SIGNAL(loadFinished(bool)), &loop, SLOT(quit()));
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
+    connectViews();
+    page.wait();
     return timer.elapsed();
 }
 
@@ -300,3 +329,5 @@ void GuiStartup::showNotice(const QString& text) {
 kyt::GuiSeam* kyt_create_gui_seam() {
     return new kyt::GuiStartup();
 }
+
+#include "guistartup.moc"
