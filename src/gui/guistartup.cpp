@@ -59,7 +59,8 @@ private:
 // Benchmarks and tests of the web part: KYT_OPEN_HELP_WHEN_PAINTED=<file> (with
 // KYT_EXIT_WHEN_PAINTED) opens the manual through the Help action once the windows have painted,
 // closes it and opens it again, then ends. The file gets whether the web engine and an OpenGL
-// driver were mapped before and after, and how long each opening took until its page had loaded.
+// driver were mapped before and after, how long each opening took until its page had loaded and
+// whether it was shown.
 bool mapped(const QByteArray& library) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
@@ -75,17 +76,22 @@ public:
     }
 public slots:
     void started() { m_started = true; }
-    void finished() {
-        if (m_started)
-            m_loop.quit();
+    void finished(bool ok) {
+        if (!m_started)
+            return;
+        m_ok = ok;
+        m_loop.quit();
     }
+    bool ok() const { return m_ok; }
 
 private:
     QEventLoop m_loop;
     bool m_started = false;
+    bool m_ok = false;
 };
 
-qint64 openHelp(QAction* action) {
+// "<milliseconds> <1 when the page was shown, else 0>"
+QByteArray openHelp(QAction* action) {
     QElapsedTimer timer;
     timer.start();
     PageWait page;
@@ -97,7 +103,7 @@ qint64 openHelp(QAction* action) {
                 if (widget->inherits("QWebEngineView")) {
                     QObject::connect(widget, SIGNAL(loadStarted()), &page, SLOT(started()),
                                      Qt::UniqueConnection);
-                    QObject::connect(widget, SIGNAL(loadFinished(bool)), &page, SLOT(finished()),
+                    QObject::connect(widget, SIGNAL(loadFinished(bool)), &page, SLOT(finished(bool)),
                                      Qt::UniqueConnection);
                 }
     };
@@ -105,7 +111,7 @@ qint64 openHelp(QAction* action) {
     action->trigger(); // the viewer is shown and its page is on its way
     connectViews();
     page.wait();
-    return timer.elapsed();
+    return QByteArray::number(timer.elapsed()) + ' ' + QByteArray::number(page.ok());
 }
 
 void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
@@ -118,7 +124,7 @@ void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
     // An OpenGL context maps the driver (Mesa's *_dri.so).
     QByteArray text = "gl_before=" + QByteArray::number(mapped("_dri.so")) + '\n';
     text += "mapped_before=" + QByteArray::number(mapped("libQt5WebEngineCore")) + '\n';
-    text += "first_ms=" + QByteArray::number(openHelp(action)) + '\n';
+    text += "first=" + openHelp(action) + '\n';
     text += "mapped_after=" + QByteArray::number(mapped("libQt5WebEngineCore")) + '\n';
     text += "gl_after=" + QByteArray::number(mapped("_dri.so")) + '\n';
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -128,7 +134,7 @@ void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
                         [](QWidget* w) { return w->inherits("QWebEngineView"); }))
             window->close();
     }
-    text += "second_ms=" + QByteArray::number(openHelp(action)) + '\n';
+    text += "second=" + openHelp(action) + '\n';
     out.write(text);
 }
 

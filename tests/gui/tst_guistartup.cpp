@@ -210,11 +210,12 @@ void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView() {
     QCOMPARE(values.value(QStringLiteral("mapped_before")), QStringLiteral("0"));
     QCOMPARE(values.value(QStringLiteral("gl_before")), QStringLiteral("0"));
     QCOMPARE(values.value(QStringLiteral("mapped_after")), QStringLiteral("1"));
-    // The page loaded (the timer's 30 s did not end the wait) both times.
-    QVERIFY2(values.value(QStringLiteral("first_ms")).toInt() > 0 &&
-                 values.value(QStringLiteral("first_ms")).toInt() < 30000,
-             qPrintable(test::readFile(report)));
-    QVERIFY2(values.value(QStringLiteral("second_ms")).toInt() < 30000, qPrintable(test::readFile(report)));
+    // Both openings showed the page ("<ms> 1"; the wait gives up after 30 s).
+    for (const QString& key : {QStringLiteral("first"), QStringLiteral("second")}) {
+        const QStringList opening = values.value(key).split(QLatin1Char(' '));
+        QVERIFY2(opening.size() == 2 && opening[1] == QLatin1String("1") && opening[0].toInt() < 30000,
+                 qPrintable(key + QLatin1Char('=') + values.value(key)));
+    }
     QVERIFY(!r.err.contains(QStringLiteral("AA_ShareOpenGLContexts"))); // the engine's warning
     QVERIFY(!r.err.contains(QStringLiteral("Too late to register scheme")));
 }
