@@ -66,7 +66,8 @@ bool mapped(const QByteArray& library) {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// Waits for a page that starts loading after it was made and has finished loading.
+// Waits for a page that starts loading after it was made and has been shown. A load that ends
+// unshown may be one that a later navigation replaced: the wait goes on for a few seconds.
 class PageWait : public QObject {
     Q_OBJECT
 public:
@@ -80,8 +81,13 @@ public slots:
         if (!m_started)
             return;
         m_ok = ok;
-        m_loop.quit();
+        if (ok)
+            m_loop.quit();
+        else
+            QTimer::singleShot(5000, &m_loop, &QEventLoop::quit);
     }
+
+public:
     bool ok() const { return m_ok; }
 
 private:
@@ -121,6 +127,10 @@ void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
     auto* action = mainWindow->findChild<QAction*>(QStringLiteral("actionHelp"));
     if (!action)
         return;
+    // When the windows painted before the event loop ran, their quit is still pending and would
+    // end every nested loop at once: one turn of the application's loop takes it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
     // An OpenGL context maps the driver (Mesa's *_dri.so).
     QByteArray text = "gl_before=" + QByteArray::number(mapped("_dri.so")) + '\n';
     text += "mapped_before=" + QByteArray::number(mapped("libQt5WebEngineCore")) + '\n';
