@@ -64,3 +64,24 @@ python3 "$(dirname "$0")/bench-ratio.py" "${RUNS:-9}" 2 \
   "workbench, start dialog=$BIN" \
   "workbench, small package=$BIN --path=smallpak" \
   "workbench, 2000+2000 rows=$BIN --path=bigpak"
+
+# Opening the manual from the Help menu after the start (the web part and the engine load with
+# the first opening): medians of the first and the second opening, until the page has loaded.
+python3 - "${RUNS:-9}" "$BIN" "$WORK/help-opening.txt" <<'PY'
+import os, statistics, subprocess, sys
+runs, binary, report = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+times = {"first": [], "second": []}
+for _ in range(runs):
+    env = dict(os.environ, KYT_OPEN_HELP_WHEN_PAINTED=report)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine's sandbox refuses to run as root
+    subprocess.run([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    values = dict(line.split("=", 1) for line in open(report).read().splitlines())
+    for key in times:
+        ms, shown = values[key].split()
+        if shown != "1":
+            sys.exit(f"bench-gui: the help viewer did not show its page ({key} opening)")
+        times[key].append(int(ms))
+print(f"help viewer, first opening: {statistics.median(times['first']):.0f} ms, "
+      f"second opening: {statistics.median(times['second']):.0f} ms (medians of {runs})")
+PY

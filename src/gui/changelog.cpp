@@ -3,7 +3,7 @@
 #include "../controller/components/changelog.h"
 #include "../core/changelog.h"
 #include "../core/constants.h"
-#include "helpviewer.h"
+#include "webparts.h"
 
 #include <QCloseEvent>
 #include <QDataWidgetMapper>
@@ -90,7 +90,7 @@ void ChangelogEditorDialog::requestClose() {
 void ChangelogEditorDialog::showHelp(const QString& page) {
     // Created on first use: the viewer's window is only built when someone asks for help.
     if (!m_help)
-        m_help = new Help(HLP_FILE(), HLP_PREFIX, this);
+        m_help = web_parts().createHelp(HLP_FILE(), HLP_PREFIX, this);
     m_help->showHelp(page, false);
 }
 

@@ -17,7 +17,7 @@ class QItemSelection;
 namespace kyt {
 
 class ChangelogEditorComponent;
-class Help;
+class HelpAccess;
 
 // Maps plain text editors (QTextEdit/QPlainTextEdit) and leaves the model alone when the text
 // was not edited: carriage returns, which a text editor cannot keep, and other invisible
@@ -58,7 +58,7 @@ protected:
     QDataWidgetMapper* m_mapper = nullptr;
 
 private:
-    Help* m_help = nullptr;
+    HelpAccess* m_help = nullptr;
     bool m_closeAllowed = false;
 };
 

@@ -1,10 +1,10 @@
 #include "depotmanager.h"
 
 #include "constants.h"
-#include "helpviewer.h"
 #include "report.h"
 #include "splash.h"
 #include "startup.h"
+#include "webparts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -83,7 +83,7 @@ void DepotManagerDialog::connectSignals() {
     connect(btnGenMD5, &QPushButton::clicked, this, &DepotManagerDialog::generate_md5);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         if (!m_help)
-            m_help = new Help(HLP_FILE(), HLP_PREFIX, this);
+            m_help = web_parts().createHelp(HLP_FILE(), HLP_PREFIX, this);
         m_help->showHelp(HLP_DST_DEPOTM, false);
     });
     connect(btnFetchRepoLeft, &QPushButton::clicked, this,

@@ -16,7 +16,7 @@ class QComboBox;
 
 namespace kyt {
 
-class Help;
+class HelpAccess;
 class Splash;
 
 class DepotManagerDialog : public QDialog, public Ui::DepotManagerDialog, public EventMixin {
@@ -72,7 +72,7 @@ private:
 
     DepotManagerComponent* m_component;
     Splash* m_splash = nullptr;
-    Help* m_help = nullptr;
+    HelpAccess* m_help = nullptr;
     QList<QMetaObject::Connection> m_comboConnections;
 };
 

@@ -2,8 +2,6 @@
 
 #include "../core/confighandler.h"
 #include "../core/constants.h"
-#include "helpviewer.h"
-#include "htmlview.h"
 #include "logging.h"
 #include "main.h"
 #include "mainwindow.h"
@@ -13,12 +11,17 @@
 #include <QAction>
 #include <QBitmap>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplashScreen>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace kyt {
 
@@ -52,6 +55,98 @@ public:
 private:
     QList<QWidget*> m_pending;
 };
+
+// Benchmarks and tests of the web part: KYT_OPEN_HELP_WHEN_PAINTED=<file> (with
+// KYT_EXIT_WHEN_PAINTED) opens the manual through the Help action once the windows have painted,
+// closes it and opens it again, then ends. The file gets whether the web engine and an OpenGL
+// driver were mapped before and after, how long each opening took until its page had loaded and
+// whether it was shown.
+bool mapped(const QByteArray& library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// Waits for a page that starts loading after it was made and has been shown. A load that ends
+// unshown may be one that a later navigation replaced: the wait goes on for a few seconds.
+class PageWait : public QObject {
+    Q_OBJECT
+public:
+    void wait() {
+        QTimer::singleShot(30000, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+    }
+public slots:
+    void started() { m_started = true; }
+    void finished(bool ok) {
+        if (!m_started)
+            return;
+        m_ok = ok;
+        if (ok)
+            m_loop.quit();
+        else
+            QTimer::singleShot(5000, &m_loop, &QEventLoop::quit);
+    }
+
+public:
+    bool ok() const { return m_ok; }
+
+private:
+    QEventLoop m_loop;
+    bool m_started = false;
+    bool m_ok = false;
+};
+
+// "<milliseconds> <1 when the page was shown, else 0>"
+QByteArray openHelp(QAction* action) {
+    QElapsedTimer timer;
+    timer.start();
+    PageWait page;
+    // The first time, the viewer is made by the action: its signals are connected afterwards
+    // (the load it starts is reported through the event loop, which has not run yet).
+    const auto connectViews = [&page] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if (widget->inherits("QWebEngineView")) {
+                    QObject::connect(widget, SIGNAL(loadStarted()), &page, SLOT(started()),
+                                     Qt::UniqueConnection);
+                    QObject::connect(widget, SIGNAL(loadFinished(bool)), &page, SLOT(finished(bool)),
+                                     Qt::UniqueConnection);
+                }
+    };
+    connectViews();
+    action->trigger(); // the viewer is shown and its page is on its way
+    connectViews();
+    page.wait();
+    return QByteArray::number(timer.elapsed()) + ' ' + QByteArray::number(page.ok());
+}
+
+void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
+    QFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    auto* action = mainWindow->findChild<QAction*>(QStringLiteral("actionHelp"));
+    if (!action)
+        return;
+    // When the windows painted before the event loop ran, their quit is still pending and would
+    // end every nested loop at once: one turn of the application's loop takes it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    // An OpenGL context maps the driver (Mesa's *_dri.so).
+    QByteArray text = "gl_before=" + QByteArray::number(mapped("_dri.so")) + '\n';
+    text += "mapped_before=" + QByteArray::number(mapped("libQt5WebEngineCore")) + '\n';
+    text += "first=" + openHelp(action) + '\n';
+    text += "mapped_after=" + QByteArray::number(mapped("libQt5WebEngineCore")) + '\n';
+    text += "gl_after=" + QByteArray::number(mapped("_dri.so")) + '\n';
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const QList<QWidget*> children = window->findChildren<QWidget*>();
+        if (window != mainWindow && window->isVisible() &&
+            std::any_of(children.begin(), children.end(),
+                        [](QWidget* w) { return w->inherits("QWebEngineView"); }))
+            window->close();
+    }
+    text += "second=" + openHelp(action) + '\n';
+    out.write(text);
+}
 
 GuiStartup::MainWindowFactory& registeredFactory() {
     static GuiStartup::MainWindowFactory factory;
@@ -99,11 +194,9 @@ void GuiStartup::setMainWindowFactory(MainWindowFactory factory) {
 }
 
 std::unique_ptr<QCoreApplication> GuiStartup::createApplication(int& argc, char** argv) {
-    // Web views (reports, help) need shared GL contexts and the help scheme, both set before
-    // the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    register_help_scheme();
-    register_report_scheme();
+    // No Qt::AA_ShareOpenGLContexts and no web schemes here: the attribute makes the application
+    // create an OpenGL context at once; the web part (webparts.h) registers its schemes when it is
+    // loaded, before its first web object.
     auto app = std::make_unique<KytApplication>(argc, argv);
     initGuiResources();
     return app;
@@ -207,6 +300,9 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     // 10. The result is not used: the exit code is EXITCODE.
     if (!quitter || !quitter->done())
         QCoreApplication::exec();
+    const QString helpBench = qEnvironmentVariable("KYT_OPEN_HELP_WHEN_PAINTED");
+    if (quitter && !helpBench.isEmpty())
+        benchHelpOpening(run.mainWindow, helpBench);
     // Windows must go before the application object does; records logged during shut-down
     // still reach the error stream and the file (the pane destinations skip a deleted pane).
     delete m_splash;
@@ -249,3 +345,5 @@ void GuiStartup::showNotice(const QString& text) {
 kyt::GuiSeam* kyt_create_gui_seam() {
     return new kyt::GuiStartup();
 }
+
+#include "guistartup.moc"

@@ -472,7 +472,7 @@ bool HelpDialog::isVisible() const {
 QPointer<Help> Help::s_instance;
 
 Help::Help(const QString& collectionFile, const QString& prefix, QObject* parent)
-    : QObject(parent)
+    : HelpAccess(parent)
     , m_collectionFile(collectionFile)
     , m_prefix(prefix) {
     if (!s_instance) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../core/logging.h"
+#include "webparts.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -38,8 +39,8 @@ namespace kyt {
 inline const QByteArray HELP_SCHEME = QByteArrayLiteral("qthelp");
 
 // Registers the qthelp scheme with the web engine (a local scheme that may reach local
-// content) and sets Qt::AA_ShareOpenGLContexts. Call it before the QApplication is created;
-// calling it again does nothing.
+// content). Call it before the first web view or profile exists (before the QApplication, it
+// also sets Qt::AA_ShareOpenGLContexts); calling it again does nothing.
 void register_help_scheme();
 
 // One answer to a qthelp:// request: the page's bytes (or the "Error 404..." page) in a
@@ -163,7 +164,7 @@ private:
 // Access to the process's help viewer. The first Help constructed becomes the one instance
 // and holds the window; every other Help forwards to it, so a later collection path or
 // prefix changes nothing. Should the instance go away, the next Help that is used takes over.
-class Help : public QObject {
+class Help : public HelpAccess {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.gui.helpviewer.Help")
@@ -175,9 +176,9 @@ public:
     static Help* hlp();
 
     // Shows prefix + page ("index.html" for an empty page), maximised or in the normal size.
-    void showHelp(const QString& page = QString(), bool maximized = true);
-    void close();
-    bool isVisible() const;
+    void showHelp(const QString& page = QString(), bool maximized = true) override;
+    void close() override;
+    bool isVisible() const override;
 
     // The window of the one instance (created on first use).
     HelpDialog* dialog();

@@ -472,7 +472,7 @@ void HtmlView::save_page() {
 // ---- HtmlDialog ----------------------------------------------------------------------------
 
 HtmlDialog::HtmlDialog(QWidget* parent)
-    : QDialog(parent)
+    : ReportViewer(parent)
     , m_ui(std::make_unique<Ui::ReportDialog>()) {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "utilities.h"
+#include "webparts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -100,7 +101,7 @@ private:
 };
 
 // Report viewer: "Print", "Save" and "Close" above one HtmlView.
-class HtmlDialog : public QDialog, public EventMixin {
+class HtmlDialog : public ReportViewer, public EventMixin {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.gui.htmlview.HtmlDialog")
@@ -109,8 +110,8 @@ public:
     ~HtmlDialog() override;
 
     // Replaces the shown page and shows the dialog (not modal).
-    void showHtml(const QString& html);
-    HtmlView* view() const;
+    void showHtml(const QString& html) override;
+    HtmlView* view() const override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -4,10 +4,10 @@
 #include "../core/confighandler.h"
 #include "../core/constants.h"
 #include "../core/tools.h"
-#include "helpviewer.h"
 #include "mainwindowtools.h"
 #include "splash.h"
 #include "startup.h"
+#include "webparts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -212,7 +212,7 @@ void MainWindow::server(const std::function<void()>& op) {
 void MainWindow::help(const QString& page) {
     // Made on first use: the help window and its web engine cost more than the whole window.
     if (!helpviewer)
-        helpviewer = new Help(HLP_FILE(), HLP_PREFIX, this);
+        helpviewer = web_parts().createHelp(HLP_FILE(), HLP_PREFIX, this);
     helpviewer->showHelp(page, false);
 }
 

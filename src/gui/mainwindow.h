@@ -21,7 +21,7 @@ class QItemSelection;
 
 namespace kyt {
 
-class Help;
+class HelpAccess;
 class MainWindowController;
 class MainWindowTools;
 class Splash;
@@ -60,7 +60,7 @@ public:
     MainWindowTools* windowTools = nullptr;
     QList<QAction*> recentFileActions;
     Splash* splash = nullptr;
-    Help* helpviewer = nullptr; // created when help is first asked for
+    HelpAccess* helpviewer = nullptr; // created when help is first asked for
     TableKeyEventFilter* tblFilter = nullptr;
 
     // Recent projects (shared with the start dialog's menu).

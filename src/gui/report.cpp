@@ -2,8 +2,8 @@
 
 #include "../controller/components/depotmanager.h"
 #include "clock.h"
-#include "htmlview.h"
 #include "splash.h"
+#include "webparts.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -296,9 +296,9 @@ void ReportSelectorDialog::generate_report() {
     viewer()->showHtml(m_lastHtml);
 }
 
-HtmlDialog* ReportSelectorDialog::viewer() {
+ReportViewer* ReportSelectorDialog::viewer() {
     if (!m_viewer) {
-        m_viewer = new HtmlDialog(this);
+        m_viewer = web_parts().createReportViewer(this);
         m_viewer->resize(1000, 700);
     }
     return m_viewer;

@@ -15,7 +15,7 @@
 namespace kyt {
 
 class DepotManagerComponent;
-class HtmlDialog;
+class ReportViewer;
 class Splash;
 
 namespace report {
@@ -61,7 +61,7 @@ public:
     QString build_report(const QString& mode, const QString& reference, const QStringList& compared,
                          const std::function<void()>& step = {});
 
-    HtmlDialog* viewer();
+    ReportViewer* viewer();
     QString last_html() const { return m_lastHtml; }
     Splash* splash() const { return m_splash; }
 
@@ -82,7 +82,7 @@ private:
 
     DepotManagerComponent* m_component;
     Splash* m_splash = nullptr;
-    QPointer<HtmlDialog> m_viewer;
+    QPointer<ReportViewer> m_viewer;
     QStringList m_selectionOrder;
     QString m_lastHtml;
 };

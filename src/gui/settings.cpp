@@ -5,8 +5,8 @@
 #include "../core/constants.h"
 #include "../core/mapdrive.h"
 #include "../core/tools.h"
-#include "helpviewer.h"
 #include "splash.h"
+#include "webparts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -191,7 +191,7 @@ void SettingsDialog::connectSignals() {
     connect(btnLogFile, &QAbstractButton::clicked, this, &SettingsDialog::select_logfile);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         if (!m_help)
-            m_help = new Help(HLP_FILE(), HLP_PREFIX, this);
+            m_help = web_parts().createHelp(HLP_FILE(), HLP_PREFIX, this);
         m_help->showHelp(HLP_DST_SETTINGS, false);
     });
     connect(this, &SettingsDialog::dataChanged, m_mapper, &QDataWidgetMapper::submit);

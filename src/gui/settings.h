@@ -15,7 +15,7 @@ class QDataWidgetMapper;
 
 namespace kyt {
 
-class Help;
+class HelpAccess;
 class SettingsController;
 class SpecialOptionButtonGroup;
 class Splash;
@@ -86,7 +86,7 @@ private:
     QPointer<SettingsController> m_controller;
     QDataWidgetMapper* m_mapper = nullptr;
     Splash* m_splash = nullptr;
-    Help* m_help = nullptr;
+    HelpAccess* m_help = nullptr;
     QList<SpecialOptionButtonGroup*> m_groups;
     bool m_closeAllowed = false;
 };

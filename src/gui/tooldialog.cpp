@@ -1,7 +1,7 @@
 #include "tooldialog.h"
 
 #include "../core/constants.h"
-#include "helpviewer.h"
+#include "webparts.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ QString ToolDialog::busyText() {
 
 void ToolDialog::showHelp(const QString& page) {
     if (!m_help)
-        m_help = new Help(HLP_FILE(), HLP_PREFIX, this);
+        m_help = web_parts().createHelp(HLP_FILE(), HLP_PREFIX, this);
     m_help->showHelp(page, false);
 }
 

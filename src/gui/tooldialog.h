@@ -14,7 +14,7 @@ class QTableView;
 
 namespace kyt {
 
-class Help;
+class HelpAccess;
 
 class ToolDialog : public QDialog, public EventMixin {
     Q_OBJECT
@@ -47,7 +47,7 @@ protected:
 
 private:
     QPointer<Splash> m_splash;
-    QPointer<Help> m_help;
+    QPointer<HelpAccess> m_help;
 };
 
 } // namespace kyt

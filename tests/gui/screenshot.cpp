@@ -341,7 +341,7 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
         sel->tblSrvRight->selectionModel()->select(sel->tblSrvRight->model()->index(row, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ok &= save(sel, dir, QStringLiteral("reportselector"));
-    HtmlDialog* viewer = sel->viewer();
+    auto* viewer = static_cast<HtmlDialog*>(sel->viewer());
     waitForPage(app, viewer->view(), [sel] { sel->generate_report(); });
     ok &= save(viewer, dir, QStringLiteral("depotreport"));
     sel->rdContentLeft->setChecked(true);

@@ -1,5 +1,6 @@
 // The GUI side of start-up: failures in event handlers keep the application running, the
-// workbench loads its GUI only in GUI mode, and a GUI run reaches the start dialog.
+// workbench loads its GUI only in GUI mode, a GUI run reaches the start dialog, and the web
+// engine is loaded with the first web view, not at start.
 #include "confighandler.h"
 #include "guistartup.h"
 #include "testsupport.h"
@@ -46,6 +47,7 @@ private slots:
     void consoleRunsNeverLoadTheGui_data();
     void consoleRunsNeverLoadTheGui();
     void guiRunShowsStartDialog();
+    void webEngineIsLoadedWithTheFirstWebView();
 };
 
 void TestGuiStartup::failureInEventHandlerKeepsRunning() {
@@ -189,6 +191,37 @@ void TestGuiStartup::guiRunShowsStartDialog() {
     QVERIFY(log.contains(QStringLiteral("Offline mode activated.")));
     QVERIFY(log.contains(QStringLiteral("Stylesheet successfully loaded: ")));
     QVERIFY(!log.contains(QStringLiteral("Entering excepthook")));
+}
+
+// The workbench's start (main window and start dialog) maps neither the web engine nor an OpenGL
+// driver; opening the manual from the Help menu loads both, shows the page, and a second opening
+// finds the viewer ready.
+void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView() {
+    test::TempHome home;
+    home.writeConfig(QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\n").arg(test::closedPort()));
+    const QString report = home.path() + QStringLiteral("/help-opening.txt");
+    QProcessEnvironment env = workbenchEnv(home.path());
+    env.remove(QStringLiteral("DISPLAY")); // offscreen without a display: nothing but the start draws
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("KYT_EXIT_WHEN_PAINTED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("KYT_OPEN_HELP_WHEN_PAINTED"), report);
+    const test::RunResult r = test::run(test::executable(), {}, env, 90000);
+    QVERIFY(!r.timedOut);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err.right(2000)));
+    QMap<QString, QString> values;
+    for (const QString& line : test::readFile(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    QCOMPARE(values.value(QStringLiteral("mapped_before")), QStringLiteral("0"));
+    QCOMPARE(values.value(QStringLiteral("gl_before")), QStringLiteral("0"));
+    QCOMPARE(values.value(QStringLiteral("mapped_after")), QStringLiteral("1"));
+    // Both openings showed the page ("<ms> 1"; the wait gives up after 30 s).
+    for (const QString& key : {QStringLiteral("first"), QStringLiteral("second")}) {
+        const QStringList opening = values.value(key).split(QLatin1Char(' '));
+        QVERIFY2(opening.size() == 2 && opening[1] == QLatin1String("1") && opening[0].toInt() < 30000,
+                 qPrintable(key + QLatin1Char('=') + values.value(key)));
+    }
+    QVERIFY(!r.err.contains(QStringLiteral("AA_ShareOpenGLContexts"))); // the engine's warning
+    QVERIFY(!r.err.contains(QStringLiteral("Too late to register scheme")));
 }
 
 int main(int argc, char** argv) {

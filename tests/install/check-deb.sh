@@ -27,7 +27,8 @@ description="$(field Description)"
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/files"
 for f in ./usr/share/man/man1/veskcrateforge.1.gz ./usr/share/bash-completion/completions/veskcrateforge \
          ./usr/share/doc/veskcrateforge/copyright ./usr/share/doc/veskcrateforge/changelog.gz \
-         ./usr/lib/veskcrateforge/veskcrateforge ./usr/bin/veskcrateforge; do
+         ./usr/lib/veskcrateforge/veskcrateforge ./usr/bin/veskcrateforge \
+         ./usr/lib/veskcrateforge/libveskcrateforge-gui.so ./usr/lib/veskcrateforge/libveskcrateforge-web.so; do
   grep -qxF "$f" "$work/files" || fail "$f is not in the package"
 done
 

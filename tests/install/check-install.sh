@@ -18,6 +18,7 @@ mv "$work/first" "$work/prefix" # the installed tree does not depend on where it
 p="$work/prefix"
 prog="$p/lib/veskcrateforge"
 for f in "$prog/veskcrateforge" "$prog/veskcrateforge-help" "$prog/libveskcrateforge-gui.so" \
+         "$prog/libveskcrateforge-web.so" \
          "$prog/ui/stylesheet.qss" "$prog/help/veskcrateforge.qhc" "$prog/help/veskcrateforge.qch"; do
   [ -f "$f" ] || fail "missing $f"
 done
@@ -75,6 +76,13 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
 grep -qF "$want" "$work/gui.log" || { cat "$work/gui.log" >&2; fail "style sheet not loaded from the prefix"; }
+
+# The web views come with their plug-in on first use: the manual from the workbench's Help.
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 KYT_EXIT_WHEN_PAINTED=1 \
+  KYT_OPEN_HELP_WHEN_PAINTED="$work/help-opening.txt" "$p/bin/veskcrateforge" >"$work/gui-help.log" 2>&1 ||
+  { cat "$work/gui-help.log" >&2; fail "the workbench ended with an error after opening the manual"; }
+grep -qx "mapped_after=1" "$work/help-opening.txt" 2>/dev/null ||
+  { cat "$work/gui-help.log" >&2; fail "the workbench did not load the web views from the prefix"; }
 
 # The help viewer as the user who installed it (who may write the tree): it shows the manual
 # and keeps its collection and search index in the user's cache.
