@@ -28,8 +28,8 @@ def run_once(argv):
 def main():
     runs, warmup = int(sys.argv[1]), int(sys.argv[2])
     commands = []
-    for spec in sys.argv[3:]:
-        name, _, command = spec.partition("=")
+    for named in sys.argv[3:]:
+        name, _, command = named.partition("=")
         commands.append((name, shlex.split(command)))
     codes = {}
     for _ in range(warmup):

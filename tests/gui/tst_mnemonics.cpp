@@ -65,9 +65,9 @@ private slots:
         tabs->addTab(page, QStringLiteral("E&xtra"));
         QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&File"));
         QMenu* menu2 = window.menuBar()->addMenu(QStringLiteral("&Edit"));
-        for (const QString& spec : {first, second}) {
-            const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-            const QString text = spec.section(QLatin1Char(':'), 1);
+        for (const QString& control : {first, second}) {
+            const QString kind = control.section(QLatin1Char(':'), 0, 0);
+            const QString text = control.section(QLatin1Char(':'), 1);
             if (kind == QLatin1String("label") || kind == QLatin1String("page")) {
                 auto* label = new QLabel(text);
                 auto* edit = new QLineEdit;
