@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Reset</source>
-        <translation>Rücksetzen</translation>
+        <translation>Leeren</translation>
     </message>
 </context>
 <context>

@@ -539,8 +539,12 @@ void MainWindowController::project_save() {
 
 void MainWindowController::project_build() {
     submit_pending_edits();
-    if (_modelDataChanged)
+    if (_modelDataChanged) {
         project_save();
+        // A refused save (a rejected changelog entry) must not build the old control file.
+        if (_modelDataChanged)
+            return;
+    }
     if (cfg().check_on_build() != QLatin1String("False")) {
         // Before a build the product list already read serves; F7 reads it anew.
         const CheckFindings findings = do_check(false);

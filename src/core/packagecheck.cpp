@@ -144,11 +144,10 @@ private:
             QStringLiteral("updateScript"),   QStringLiteral("alwaysScript"),
             QStringLiteral("onceScript"),     QStringLiteral("customScript"),
             QStringLiteral("userLoginScript")};
-        // The script kinds as the script tree names them.
-        static const QStringList headers = {QStringLiteral("Setup"),    QStringLiteral("Uninstall"),
-                                            QStringLiteral("Update"),   QStringLiteral("Always"),
-                                            QStringLiteral("Once"),     QStringLiteral("Custom"),
-                                            QStringLiteral("UserLogin")};
+        // The script kinds as the main window labels them.
+        const QStringList headers = {checkTr("Setup"),     checkTr("Uninstall"), checkTr("Update"),
+                                     checkTr("Always"),    checkTr("Once"),      checkTr("Custom"),
+                                     checkTr("User login")};
         const QStringList scripts = m_data.scripts();
         QStringList queue;
         for (int i = 0; i < scripts.size() && i < fields.size(); ++i) {

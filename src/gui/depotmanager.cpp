@@ -56,12 +56,15 @@ void DepotManagerDialog::connectSignals() {
         // The jobs run synchronously: let the overlay paint before one starts.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+    // Columns are measured over every row, so only when the tables' contents change.
     connect(c, &BaseController::dataAquired, this, [this] {
+        resizeTables();
         update_ui();
         m_splash->close();
     });
     connect(c, &DepotManagerComponent::modelDataUpdated, this, [this] {
         update_fields();
+        resizeTables();
         update_ui();
     });
     connect(btnRefresh, &QPushButton::clicked, this, &DepotManagerDialog::refresh);
@@ -220,7 +223,6 @@ void DepotManagerDialog::resizeTables() {
 }
 
 void DepotManagerDialog::update_ui() {
-    resizeTables();
     const DepotManagerComponent* c = m_component;
     const bool left = cmbDepotLeft->currentIndex() >= 0;
     const bool right = cmbDepotRight->currentIndex() >= 0;
@@ -290,6 +292,7 @@ void DepotManagerDialog::retranslateUi() {
 
 void DepotManagerDialog::retranslateMsg() {
     m_splash->set_message(QCoreApplication::translate("DepotManagerDialog", "Please wait..."));
+    resizeTables(); // the headers' texts changed
     update_ui();
 }
 

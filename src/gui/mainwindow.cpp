@@ -553,13 +553,14 @@ void MainWindow::submit_pending_edits() {
     datamapper->submit();
     // An open detail area holds an edit that was not applied yet.
     if (m_depEdit)
-        datamapper_dependencies->submit();
+        submit_dependencies();
     if (m_propEdit)
-        datamapper_properties->submit();
+        submit_properties();
 }
 
 void MainWindow::submit_main_and_save() {
-    datamapper->submit();
+    // Ctrl+S while a dependency or property is being edited saves that edit too.
+    submit_pending_edits();
     m_controller->project_save();
 }
 

@@ -208,6 +208,7 @@ private slots:
     void typedTextCountsBeforeClosing_data();
     void typedTextCountsBeforeClosing();
     void typedTextIsSavedBeforeBuild();
+    void saveTakesOpenDependencyEdit();
     void untouchedFieldsAreNoChange();
     void saveAsRefusesDestinationInsideProject_data();
     void saveAsRefusesDestinationInsideProject();
@@ -1172,6 +1173,21 @@ void TestMainWindow::typedTextIsSavedBeforeBuild() {
     const QString control = readText(folder + QStringLiteral("/VESK/control"));
     QVERIFY2(control.contains(QStringLiteral("name: buildpak typed")), qPrintable(control));
     QVERIFY(control.contains(QStringLiteral(" * typed before the build")));
+}
+
+// Ctrl+S while a dependency is being edited saves what is typed there and closes the edit.
+void TestMainWindow::saveTakesOpenDependencyEdit() {
+    make();
+    const QString folder = create(QStringLiteral("editpak"));
+    QTest::mouseClick(w()->btnDepAdd, Qt::LeftButton);
+    QVERIFY(w()->dependencyEditMode());
+    w()->cmbDepProdID->setEditText(QStringLiteral("typed-product"));
+    w()->actionSave->trigger();
+    QVERIFY(!w()->dependencyEditMode());
+    QVERIFY(w()->btnSave->isEnabled());
+    QVERIFY(!m_ctr->modelDataChanged());
+    const QString control = readText(folder + QStringLiteral("/VESK/control"));
+    QVERIFY2(control.contains(QStringLiteral("requiredProduct: typed-product")), qPrintable(control));
 }
 
 void TestMainWindow::untouchedFieldsAreNoChange() {

@@ -401,7 +401,7 @@ void TestHelpViewer::germanViewerHasNoEnglishText() {
     Translator* translator = Translator::instance(qApp, QStringLiteral("veskcrateforge"));
     translator->install_translations(QStringLiteral("de"));
     QTRY_COMPARE(window->windowTitle(), QStringLiteral("Hilfeanzeige"));
-    QCOMPARE(dialog->resetButton()->text(), QStringLiteral("R\u00fccksetzen"));
+    QCOMPARE(dialog->resetButton()->text(), QStringLiteral("Leeren"));
     QStringList stillEnglish;
     const QMap<QString, QString> german = texts();
     for (auto it = english.cbegin(); it != english.cend(); ++it) {

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Reset</source>
-        <translation>Rücksetzen</translation>
+        <translation>Leeren</translation>
     </message>
     <message>
         <source>Hide the search results and show the index again</source>

@@ -124,7 +124,35 @@
     </message>
     <message>
         <source>The %1 script &quot;%2&quot; is not in CLIENT_DATA.</source>
-        <translation>Das %1-Skript „%2“ liegt nicht in CLIENT_DATA.</translation>
+        <translation>Das Skript „%2“ (%1) liegt nicht in CLIENT_DATA.</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Deinstallation</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Always</source>
+        <translation>Immer</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>Einmalig</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Anmeldung</translation>
     </message>
     <message>
         <source>The %1 statement names &quot;%2&quot;, which is not in CLIENT_DATA.</source>
