@@ -202,13 +202,7 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
         msgbox(baseTr("Processing canceled!"), MsgEnum::MS_ALWAYS);
         return EmptyList{};
     }
-    const HostKeyPolicy policy = m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
-    VeskProcessing engine(m_controlData, policy);
-    const auto connection = connect(&engine, &VeskProcessing::progressChanged, this, &BaseController::msgSend,
-                                    Qt::DirectConnection);
-    emit processingStarted();
-    emit msgSend(msg);
-    const JobResult result = engine.run(jobtype, options);
+    const JobResult result = run_engine(jobtype, msg, options);
     EXITCODE = result.ret;
     logger().debug(QStringLiteral("Exitcode after job processing: ") + QString::number(result.ret));
     const QString shortMsg = withoutTrailingStops(msg);
@@ -219,8 +213,19 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
         msgbox(shortMsg + QStringLiteral(": ") + result.retmsg, result.rettype);
         emit processingEnded(false);
     }
-    disconnect(connection);
     return result.data;
+}
+
+JobResult BaseController::run_engine(OpEnum jobtype, const QString& msg, const JobOptions& options) {
+    const HostKeyPolicy policy = m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
+    VeskProcessing engine(m_controlData, policy);
+    const auto connection = connect(&engine, &VeskProcessing::progressChanged, this, &BaseController::msgSend,
+                                    Qt::DirectConnection);
+    emit processingStarted();
+    emit msgSend(msg);
+    JobResult result = engine.run(jobtype, options);
+    disconnect(connection);
+    return result;
 }
 
 void BaseController::do_build(const QString& dest) {
@@ -574,12 +579,8 @@ CheckFindings BaseController::do_check(bool queryServer) {
     } else if (queryServer) {
         // The product query of the engine, without _do: a failure is no result of this run
         // (EXITCODE stays) and a success needs no box of its own.
-        const HostKeyPolicy policy =
-            m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
-        VeskProcessing engine(m_controlData, policy);
-        emit processingStarted();
-        emit msgSend(baseTr("Getting vesk product list..."));
-        const JobResult result = engine.run(OpEnum::DO_GETPRODUCTS, JobOptions());
+        const JobResult result =
+            run_engine(OpEnum::DO_GETPRODUCTS, baseTr("Getting vesk product list..."), JobOptions());
         emit processingEnded(result.ret == RET_OK);
         if (result.ret == RET_OK) {
             products = dataAs<JsonObjectList>(result.data);
@@ -602,7 +603,6 @@ CheckFindings BaseController::do_check(bool queryServer) {
     logger().info(QStringLiteral("Package check: %1 errors, %2 warnings")
                       .arg(packagecheck::count(findings, CheckSeverity::Error))
                       .arg(packagecheck::count(findings, CheckSeverity::Warning)));
-    emit packageChecked(findings);
     return findings;
 }
 

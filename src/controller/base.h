@@ -50,6 +50,9 @@ public:
     // Runs one job and returns its data. A depot option that was asked for and not chosen
     // (depot present in the options but absent) cancels the job.
     JobData _do(OpEnum jobtype, const QString& msg, const JobOptions& options = JobOptions());
+    // One engine run with its progress forwarded to msgSend; emits processingStarted and msg,
+    // leaves EXITCODE, boxes and processingEnded to the caller.
+    JobResult run_engine(OpEnum jobtype, const QString& msg, const JobOptions& options);
 
     void do_build(const QString& dest = QString());
     void do_install(const std::optional<QString>& depot = QString(), const QString& dest = QString());
@@ -118,7 +121,7 @@ public:
     // ---- Package check -----------------------------------------------------------------------
     // Checks the loaded package; online also against the config server's product list, read
     // anew when queryServer is set (else the list read before, if any). A failed query leaves
-    // a note and changes neither EXITCODE nor shows a box. Emits packageChecked.
+    // a note and changes neither EXITCODE nor shows a box.
     CheckFindings do_check(bool queryServer = true);
     // The --check step: checks, hands the findings to show_check_findings and sets EXITCODE
     // to RET_PCHECK when there are errors. True when the run may go on.
@@ -138,7 +141,6 @@ signals:
     void processingEnded(bool ok);
     void dataAboutToBeAquired(const QVariant& progress);
     void dataAquired();
-    void packageChecked(const kyt::CheckFindings& findings);
 
 protected:
     // Waits without blocking event processing (the pause between command-line steps).
