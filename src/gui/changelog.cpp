@@ -16,53 +16,6 @@
 
 namespace kyt {
 
-namespace {
-// What a text editor makes of a text: no carriage returns.
-QString editorForm(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-} // namespace
-
-// ---- PlainTextDelegate -------------------------------------------------------------------------
-
-void PlainTextDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    const QString text = index.data(Qt::EditRole).toString();
-    if (auto* edit = qobject_cast<QTextEdit*>(editor)) {
-        if (edit->toPlainText() != editorForm(text))
-            edit->setPlainText(text);
-        return;
-    }
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
-        if (plain->toPlainText() != editorForm(text))
-            plain->setPlainText(text);
-        return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
-}
-
-void PlainTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                     const QModelIndex& index) const {
-    QString text;
-    if (auto* edit = qobject_cast<QTextEdit*>(editor))
-        text = edit->toPlainText();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
-        text = plain->toPlainText();
-    else {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        return;
-    }
-    if (text != editorForm(index.data(Qt::EditRole).toString()))
-        model->setData(index, text, Qt::EditRole);
-}
-
-bool PlainTextDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        return false;
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
 // ---- ChangelogEditorDialog ---------------------------------------------------------------------
 
 ChangelogEditorDialog::ChangelogEditorDialog(ChangelogEditorComponent* component, QWidget* mainWindow)

@@ -19,21 +19,6 @@ namespace kyt {
 class ChangelogEditorComponent;
 class HelpAccess;
 
-// Maps plain text editors (QTextEdit/QPlainTextEdit) and leaves the model alone when the text
-// was not edited: carriage returns, which a text editor cannot keep, and other invisible
-// differences then never count as an edit.
-class PlainTextDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-
-protected:
-    // Escape is left to the dialog (it closes the editor there) instead of reverting the field.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
 class ChangelogEditorDialog : public QDialog, public EventMixin {
     Q_OBJECT
 public:

@@ -48,12 +48,6 @@ void SettingsDelegate::showValue(QWidget* editor, const QModelIndex& index) cons
     KeepValueDelegate::showValue(editor, index);
 }
 
-bool SettingsDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        return false;
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
 // ---- SettingsDialog ----------------------------------------------------------------------------
 
 namespace {

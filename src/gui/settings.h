@@ -25,14 +25,13 @@ class Splash;
 // the language box, "warning" for the log level, "yes" for a switch) is kept as it is until
 // that widget is changed. A combo box shows a value it lacks as an extra entry; leaves Escape
 // to the dialog.
-class SettingsDelegate : public KeepValueDelegate {
+class SettingsDelegate : public PlainTextDelegate {
     Q_OBJECT
 public:
-    using KeepValueDelegate::KeepValueDelegate;
+    using PlainTextDelegate::PlainTextDelegate;
 
 protected:
     void showValue(QWidget* editor, const QModelIndex& index) const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class SettingsDialog : public QDialog, public Ui::SettingsDialog, public EventMixin {

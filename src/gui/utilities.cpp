@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -79,6 +80,12 @@ void KeepValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return; // untouched: the stored value stays, whatever the widget made of it
     if (index.data(Qt::EditRole).toString() != text)
         model->setData(index, text, Qt::EditRole);
+}
+
+bool PlainTextDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return false;
+    return KeepValueDelegate::eventFilter(watched, event);
 }
 
 void initGuiResources() {

@@ -82,6 +82,17 @@ protected:
     virtual void showValue(QWidget* editor, const QModelIndex& index) const;
 };
 
+// A KeepValueDelegate for dialogs that leaves Escape to the dialog (it closes it there) instead
+// of reverting the field.
+class PlainTextDelegate : public KeepValueDelegate {
+    Q_OBJECT
+public:
+    using KeepValueDelegate::KeepValueDelegate;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Drives a pair of radio buttons (or one check box) and the enabled state of dependent
 // widgets from one boolean value, exposed as the property "checked" for QDataWidgetMapper.
 // The group does not listen to the buttons: the dialog writes its model when a button is
