@@ -20,6 +20,7 @@
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    // Everything painted already (e.g. while the splash screen waited for the window).
+    // Everything painted already, before the event loop ran.
     bool done() const { return m_pending.isEmpty(); }
 
 private:
@@ -148,6 +149,43 @@ void benchHelpOpening(QWidget* mainWindow, const QString& fileName) {
     out.write(text);
 }
 
+// Closes the splash screen once the main window is on screen, as QSplashScreen::finish() does,
+// but from the event loop: finish() waits for the window with sleeps of 10 ms. Like finish(),
+// it gives up waiting after a second and closes the splash screen anyway.
+class SplashCloser : public QObject {
+public:
+    SplashCloser(QSplashScreen* splash, QWidget* mainWindow)
+        : QObject(splash)
+        , m_splash(splash) {
+        if (!mainWindow->windowHandle())
+            mainWindow->createWinId();
+        QWindow* window = mainWindow->windowHandle();
+        if (!window || window->isExposed()) {
+            closeSplash();
+            return;
+        }
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, &SplashCloser::closeSplash);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            closeSplash();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void closeSplash() {
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_splash->close();
+        deleteLater();
+    }
+
+    QSplashScreen* m_splash;
+    bool m_closed = false;
+};
+
 GuiStartup::MainWindowFactory& registeredFactory() {
     static GuiStartup::MainWindowFactory factory;
     return factory;
@@ -197,6 +235,10 @@ std::unique_ptr<QCoreApplication> GuiStartup::createApplication(int& argc, char*
     // No Qt::AA_ShareOpenGLContexts and no web schemes here: the attribute makes the application
     // create an OpenGL context at once; the web part (webparts.h) registers its schemes when it is
     // loaded, before its first web object.
+    // Widget windows are plain raster surfaces until the web part is loaded: a surface that can
+    // compose OpenGL textures makes the first window load the OpenGL driver, and no window of the
+    // start shows a web view. The web part lifts this before its first window (webparts.cpp).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     auto app = std::make_unique<KytApplication>(argc, argv);
     initGuiResources();
     return app;
@@ -283,14 +325,14 @@ void GuiStartup::runGui(const CommandLineArgs& args) {
     // 6., 7.
     const MainWindowFactory& factory = registeredFactory();
     GuiRun run = factory ? factory(args, m_logDialog) : defaultMainWindow(args, m_logDialog);
-    // Before the splash screen's finish, which waits until the main window shows.
+    // Before the splash screen is closed on the main window.
     QPointer<QuitWhenPainted> quitter;
     if (run.mainWindow && qEnvironmentVariableIsSet("KYT_EXIT_WHEN_PAINTED"))
         quitter = new QuitWhenPainted(run.mainWindow);
     // 8.
     if (m_splash) {
         if (run.mainWindow)
-            m_splash->finish(run.mainWindow);
+            new SplashCloser(m_splash, run.mainWindow);
         else
             m_splash->close();
     }

@@ -33,6 +33,9 @@ void createShareContext() {
 WebParts& web_parts() {
     WebParts*& parts = loadedParts();
     if (!parts) {
+        // Windows made from now on may hold web views, which compose OpenGL textures: they must
+        // not be plain raster surfaces (the start makes its windows so, guistartup.cpp).
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
         createShareContext();
         parts = load_web_parts(); // throws when the part is missing
     }

@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void consoleRunsNeverLoadTheGui_data();
     void consoleRunsNeverLoadTheGui();
     void guiRunShowsStartDialog();
+    void webEngineIsLoadedWithTheFirstWebView_data();
     void webEngineIsLoadedWithTheFirstWebView();
 };
 
@@ -193,16 +195,46 @@ void TestGuiStartup::guiRunShowsStartDialog() {
     QVERIFY(!log.contains(QStringLiteral("Entering excepthook")));
 }
 
+void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView_data() {
+    QTest::addColumn<bool>("x11");
+    QTest::newRow("offscreen") << false;
+    QTest::newRow("X11 (Xvfb)") << true;
+}
+
 // The workbench's start (main window and start dialog) maps neither the web engine nor an OpenGL
 // driver; opening the manual from the Help menu loads both, shows the page, and a second opening
-// finds the viewer ready.
+// finds the viewer ready. On an X server, the first window would load the OpenGL driver unless
+// the start's windows are plain raster surfaces, and the help viewer's window must then still
+// be able to compose the page.
 void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView() {
+    QFETCH(bool, x11);
     test::TempHome home;
     home.writeConfig(QStringLiteral("[server]\nname = 127.0.0.1\nsshport = %1\n").arg(test::closedPort()));
     const QString report = home.path() + QStringLiteral("/help-opening.txt");
     QProcessEnvironment env = workbenchEnv(home.path());
     env.remove(QStringLiteral("DISPLAY")); // offscreen without a display: nothing but the start draws
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    QProcess xServer;
+    const auto stopServer = qScopeGuard([&xServer] {
+        xServer.kill(); // our own child, by its handle
+        xServer.waitForFinished();
+    });
+    if (x11) {
+        // Xvfb picks a free display and writes its number to the given descriptor.
+        xServer.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
+        QVERIFY2(xServer.waitForStarted(), "Xvfb is needed (scripts/setup-deps.sh installs it)");
+        while (!xServer.canReadLine() && xServer.waitForReadyRead(10000)) {
+        }
+        const QByteArray display = xServer.readLine().trimmed();
+        QVERIFY2(!display.isEmpty(), "Xvfb gave no display number");
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND")); // web views compose through OpenGL, as for users
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+    } else {
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    }
     env.insert(QStringLiteral("KYT_EXIT_WHEN_PAINTED"), QStringLiteral("1"));
     env.insert(QStringLiteral("KYT_OPEN_HELP_WHEN_PAINTED"), report);
     const test::RunResult r = test::run(test::executable(), {}, env, 90000);
@@ -220,6 +252,10 @@ void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView() {
         QVERIFY2(opening.size() == 2 && opening[1] == QLatin1String("1") && opening[0].toInt() < 30000,
                  qPrintable(key + QLatin1Char('=') + values.value(key)));
     }
+    if (x11) // the driver comes with the first web view
+        QCOMPARE(values.value(QStringLiteral("gl_after")), QStringLiteral("1"));
+    // Qt's words when a window that shows a web view cannot compose it (a plain raster surface).
+    QVERIFY2(!r.err.contains(QStringLiteral("makeCurrent()")), qPrintable(r.err.right(2000)));
     QVERIFY(!r.err.contains(QStringLiteral("AA_ShareOpenGLContexts"))); // the engine's warning
     QVERIFY(!r.err.contains(QStringLiteral("Too late to register scheme")));
 }
