@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -45,6 +46,8 @@ private slots:
     void programIconHasAllSizes();
     void noticeIsPlainModalBox();
     void guiRunThroughRegisteredMainWindow();
+    void splashClosesWhenMainWindowIsShown_data();
+    void splashClosesWhenMainWindowIsShown();
     void consoleRunsNeverLoadTheGui_data();
     void consoleRunsNeverLoadTheGui();
     void guiRunShowsStartDialog();
@@ -132,6 +135,71 @@ void TestGuiStartup::guiRunThroughRegisteredMainWindow() {
     QVERIFY(qApp->property("prog_icon").value<QIcon>().availableSizes().size() == 8);
     QVERIFY(!logDialog); // windows are gone before the application object
     Logger::root().info(QStringLiteral("logged after the window is gone")); // must not crash
+    Logger::clearDestinations();
+    ConfigHandler::resetShared();
+}
+
+void TestGuiStartup::splashClosesWhenMainWindowIsShown_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("main window shown") << true;
+    QTest::newRow("main window never shown") << false;
+}
+
+// The splash screen stays until the main window is on screen and then closes from the event
+// loop (the start does not wait for the window); a window that never shows closes it after a
+// second.
+void TestGuiStartup::splashClosesWhenMainWindowIsShown() {
+    QFETCH(bool, shown);
+    test::TempHome home;
+    ConfigHandler cfg(home.configIni());
+    auto seam = std::make_unique<GuiStartup>();
+    seam->showSplash();
+    QPointer<QSplashScreen> splash;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* screen = qobject_cast<QSplashScreen*>(window))
+            splash = screen;
+    QVERIFY(splash && splash->isVisible());
+
+    bool visibleAtFactoryEnd = false;
+    bool visibleWhenExposed = true;
+    bool visibleAfterHalfSecond = false;
+    bool visibleAfterSecond = true;
+    std::shared_ptr<QWidget> window;
+    QTimer poll;
+    GuiStartup::setMainWindowFactory([&](const CommandLineArgs&, LogDialog*) {
+        window = std::make_shared<QWidget>();
+        if (shown) {
+            window->show();
+            connect(&poll, &QTimer::timeout, qApp, [&] {
+                if (window->windowHandle()->isExposed()) {
+                    visibleWhenExposed = splash && splash->isVisible();
+                    QCoreApplication::quit();
+                }
+            });
+            poll.start(5);
+        } else {
+            QTimer::singleShot(500, qApp, [&] { visibleAfterHalfSecond = splash && splash->isVisible(); });
+            QTimer::singleShot(1300, qApp, [&] {
+                visibleAfterSecond = splash && splash->isVisible();
+                QCoreApplication::quit();
+            });
+        }
+        visibleAtFactoryEnd = splash->isVisible();
+        return GuiRun{window, window.get(), {}};
+    });
+    QElapsedTimer timer;
+    timer.start();
+    seam->runGui(CommandLineArgs());
+    GuiStartup::setMainWindowFactory({});
+    QVERIFY(visibleAtFactoryEnd);
+    if (shown) {
+        QVERIFY(!visibleWhenExposed);
+        QVERIFY2(timer.elapsed() < 1000, "the splash screen waited for the main window");
+    } else {
+        QVERIFY(visibleAfterHalfSecond);
+        QVERIFY(!visibleAfterSecond);
+    }
+    QVERIFY(!splash); // gone with the run
     Logger::clearDestinations();
     ConfigHandler::resetShared();
 }
