@@ -5,6 +5,9 @@
 #   1. to the main window with the start dialog painted,
 #   2. with --path=<package> to the main window showing the loaded package,
 #   3. the same with a package of 2,000 dependencies and 2,000 properties.
+# The bare window is Qt's default: its first window loads the OpenGL driver (GLX, Mesa). The
+# workbench's start windows are raster-only and the driver comes with the first web view, which
+# the help-viewer openings below include.
 # KYT_EXIT_WHEN_PAINTED=1 makes the workbench end once its windows have painted for the first
 # time. The server address points at a closed loopback port (offline at once, no waiting).
 # Use an optimised build: scripts/bench-gui.sh build-rel/bin/veskcrateforge   (RUNS=9 by default)
