@@ -299,6 +299,11 @@ void TestGuiStartup::webEngineIsLoadedWithTheFirstWebView() {
         QVERIFY2(!display.isEmpty(), "Xvfb gave no display number");
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("QT_QUICK_BACKEND")); // web views compose through OpenGL, as for users
+        // In sanitizer builds the leak checker's own tracer crashes at exit on the OpenGL driver's
+        // threads; the offscreen row checks the workbench for leaks.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
         env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
     } else {
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
