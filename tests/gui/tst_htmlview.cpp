@@ -81,8 +81,8 @@ void TestHtmlView::dialogShowsPageAndPrintsPdf() {
     auto* save = dialog.findChild<QPushButton*>(QStringLiteral("btnSave"));
     auto* close = dialog.findChild<QPushButton*>(QStringLiteral("btnClose"));
     QVERIFY(print && save && close);
-    QCOMPARE(print->text(), QStringLiteral("Print"));
-    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QCOMPARE(print->text(), QStringLiteral("&Print")); // shown as "Print", Alt+P
+    QCOMPARE(close->text(), QStringLiteral("&Close"));
     QCOMPARE(print->maximumWidth(), 100);
     QVERIFY(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
 
