@@ -157,8 +157,9 @@ std::unique_ptr<QMainWindow> mainWindow() {
     central->setObjectName(QStringLiteral("centralwidget"));
     window->setCentralWidget(central);
     window->menuBar()->setObjectName(QStringLiteral("Kyt_menu"));
-    for (const char* menu : {"&File", "&Edit", "&Server", "&Tools", "&Help"})
-        window->menuBar()->addMenu(QString::fromUtf8(menu));
+    // The main window's own menu titles, in the language of the run.
+    for (const char* menu : {"&File", "&Package", "&Server tools", "&Tools", "&Help"})
+        window->menuBar()->addMenu(QCoreApplication::translate("MainWindow", menu));
     window->statusBar()->showMessage(QStringLiteral("Ready"));
     window->setWindowTitle(DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION);
     window->resize(1000, 660);
