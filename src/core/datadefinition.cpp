@@ -870,6 +870,7 @@ QString withoutLineFeed(const QString& line) {
 // Lines split at line feeds only, each keeping its line feed (carriage returns stay).
 QVector<QStringRef> splitKeepingEnds(const QString& text) {
     QVector<QStringRef> lines;
+    lines.reserve(text.count(QLatin1Char('\n')) + 1);
     int start = 0;
     while (start < text.size()) {
         const int lf = text.indexOf(QLatin1Char('\n'), start);
@@ -884,9 +885,49 @@ bool startsSection(const QStringRef& line) {
     return line.trimmed().startsWith(QLatin1Char('['));
 }
 
+// The key of a "key: value" line, compared the way its upper-case form compares with a known
+// name. Keys are ASCII nearly always: those are compared on the line itself, without a copy.
+class LineKey {
+public:
+    explicit LineKey(const QStringRef& written)
+        : m_written(written) {
+        for (const QChar c : written) {
+            if (c.unicode() >= 0x80) {
+                m_upper = written.toString().toUpper();
+                break;
+            }
+        }
+    }
+    bool is(QLatin1String upper) const {
+        return m_upper.isNull() ? m_written.compare(upper, Qt::CaseInsensitive) == 0 : m_upper == upper;
+    }
+    QString upper() const { return m_upper.isNull() ? m_written.toString().toUpper() : m_upper; }
+
+private:
+    QStringRef m_written;
+    QString m_upper; // only for keys with other than ASCII characters
+};
+
+// The values and defaults of properties repeat from row to row: each distinct text is read once.
+class JsonListReader {
+public:
+    // errorText: the untranslated message (context "ProductProperty") of a refused text.
+    QVariant read(const QString& text, const char* errorText) {
+        const auto known = m_read.constFind(text);
+        if (known != m_read.constEnd())
+            return known.value();
+        const QVariant list = parseJsonList(text, QCoreApplication::translate("ProductProperty", errorText));
+        m_read.insert(text, list);
+        return list;
+    }
+
+private:
+    QHash<QString, QVariant> m_read;
+};
+
 } // namespace
 
-void ControlFileData::parse_control(QString text) {
+void ControlFileData::parse_control(QString& text) {
     const QVector<QStringRef> lines = splitKeepingEnds(text);
     // A changelog that runs to the end of the file, as the writer puts it, is cut out of
     // the decoded text in place afterwards instead of being copied.
@@ -894,6 +935,7 @@ void ControlFileData::parse_control(QString text) {
     int tailSize = 0;
     const int n = lines.size();
     const bool debug = logger().isEnabledFor(LOG_DEBUG);
+    JsonListReader jsonLists;
     if (debug) {
         logger().debug(QStringLiteral("----- Raw control file data: -----"));
         for (const QStringRef& line : lines)
@@ -997,53 +1039,54 @@ void ControlFileData::parse_control(QString text) {
             bool anyKey = false;
             for (int k = i + 1; k < end; ++k) {
                 m_parseLine = k;
-                const QString line = lines.at(k).trimmed().toString();
+                const QStringRef line = lines.at(k).trimmed();
                 if (line.isEmpty())
                     continue;
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon < 0)
                     continue;
-                const QString key = line.left(colon).trimmed().toUpper();
-                const QString value = line.mid(colon + 1).trimmed();
+                const LineKey key(line.left(colon).trimmed());
+                const QString value = line.mid(colon + 1).trimmed().toString();
                 if (debug)
-                    logger().debug(QStringLiteral("Param: ") + key + QStringLiteral(" /// Value: ") + value);
+                    logger().debug(QStringLiteral("Param: ") + key.upper() + QStringLiteral(" /// Value: ") +
+                                   value);
                 if (block == Block::Dependency) {
-                    if (key == QLatin1String("ACTION"))
+                    if (key.is(QLatin1String("ACTION")))
                         dep.set_dependencyForAction(value);
-                    else if (key == QLatin1String("REQUIREDPRODUCT"))
+                    else if (key.is(QLatin1String("REQUIREDPRODUCT")))
                         dep.set_requiredProductId(value);
-                    else if (key == QLatin1String("REQUIREDACTION"))
+                    else if (key.is(QLatin1String("REQUIREDACTION")))
                         dep.set_requiredAction(value);
-                    else if (key == QLatin1String("REQUIREDSTATUS"))
+                    else if (key.is(QLatin1String("REQUIREDSTATUS")))
                         dep.set_requiredInstallationStatus(value);
-                    else if (key == QLatin1String("REQUIREMENTTYPE"))
+                    else if (key.is(QLatin1String("REQUIREMENTTYPE")))
                         dep.set_requirementType(value);
                     else
                         continue;
                 } else {
-                    if (key == QLatin1String("NAME")) {
+                    if (key.is(QLatin1String("NAME"))) {
                         prop.set_name(value);
-                    } else if (key == QLatin1String("MULTIVALUE")) {
+                    } else if (key.is(QLatin1String("MULTIVALUE"))) {
                         prop.set_multivalue(value);
-                    } else if (key == QLatin1String("EDITABLE")) {
+                    } else if (key.is(QLatin1String("EDITABLE"))) {
                         prop.set_editable(value);
-                    } else if (key == QLatin1String("DESCRIPTION")) {
+                    } else if (key.is(QLatin1String("DESCRIPTION"))) {
                         prop.set_description(value);
-                    } else if (key == QLatin1String("TYPE")) {
+                    } else if (key.is(QLatin1String("TYPE"))) {
                         prop.set_type(value);
                         typeText = value;
-                    } else if (key == QLatin1String("VALUES")) {
+                    } else if (key.is(QLatin1String("VALUES"))) {
                         if (!value.isEmpty())
-                            prop.set_values(parseJsonList(
-                                value, QCoreApplication::translate("ProductProperty",
-                                                                   "Values must be a JSON list of texts: ")));
-                    } else if (key == QLatin1String("DEFAULT")) {
+                            prop.set_values(jsonLists.read(
+                                value, QT_TRANSLATE_NOOP("ProductProperty",
+                                                         "Values must be a JSON list of texts: ")));
+                    } else if (key.is(QLatin1String("DEFAULT"))) {
                         if (typeText == QLatin1String("bool"))
                             prop.set_default(value);
                         else if (!value.isEmpty())
-                            prop.set_default(parseJsonList(
-                                value, QCoreApplication::translate(
-                                           "ProductProperty", "Default must be a JSON list of texts: ")));
+                            prop.set_default(jsonLists.read(
+                                value, QT_TRANSLATE_NOOP("ProductProperty",
+                                                         "Default must be a JSON list of texts: ")));
                     } else {
                         continue;
                     }
