@@ -301,16 +301,7 @@ void MainWindowController::update_model_data_quiet() {
     if (m_signalsConnected)
         m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
                                     &MainWindowController::model_data_changed);
-    QList<QVariantList> deps;
-    const QList<DependencyRow> depRows = d->dependencies();
-    deps.reserve(depRows.size());
-    for (const DependencyRow& row : depRows) {
-        QVariantList values;
-        for (const QString& v : row)
-            values << v;
-        deps << values;
-    }
-    update_table_model(model_dependencies, deps);
+    update_text_table_model(model_dependencies, d->dependencies());
     const QList<PropertyRow> propRows = d->properties();
     update_table_model(model_properties, QList<QVariantList>(propRows.begin(), propRows.end()));
 }
@@ -364,6 +355,14 @@ void MainWindowController::update_table_model(QStandardItemModel* model, const Q
     logger().debug(QStringLiteral("Update table model data: ") + model->objectName());
     disconnectModel(model);
     fill_table_model(model, rows);
+    connectModel(model);
+}
+
+void MainWindowController::update_text_table_model(QStandardItemModel* model,
+                                                   const QList<QStringList>& rows) {
+    logger().debug(QStringLiteral("Update table model data: ") + model->objectName());
+    disconnectModel(model);
+    fill_text_table_model(model, rows);
     connectModel(model);
 }
 

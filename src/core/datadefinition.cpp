@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -845,20 +847,49 @@ namespace {
 
 enum class Block { None, Package, Product, Dependency, Property, Changelog };
 
-Block blockOf(const QString& line) {
-    const QString t = line.trimmed();
+// A key (or section header) as written, compared the way its upper-case form compares with a
+// known name. Keys are ASCII nearly always: those are put in upper case in a small buffer on
+// the stack; others go through toUpper().
+class LineKey {
+public:
+    explicit LineKey(const QStringRef& written)
+        : m_ascii(written.size()) {
+        for (int i = 0; i < written.size(); ++i) {
+            const ushort c = written.at(i).unicode();
+            if (c >= 0x80) {
+                m_upper = written.toString().toUpper();
+                return;
+            }
+            m_ascii[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        }
+    }
+    bool is(QLatin1String upper) const {
+        return m_upper.isNull() ? QLatin1String(m_ascii.constData(), m_ascii.size()) == upper
+                                : m_upper == upper;
+    }
+    QString upper() const {
+        return m_upper.isNull() ? QString::fromLatin1(m_ascii.constData(), m_ascii.size()) : m_upper;
+    }
+
+private:
+    QVarLengthArray<char, 32> m_ascii; // the upper-case form of an ASCII key
+    QString m_upper;                   // the upper-case form of any other key
+};
+
+Block blockOf(const QStringRef& line) {
+    const QStringRef t = line.trimmed();
     if (t.size() < 9 || t.size() > 19 || !t.startsWith(QLatin1Char('[')))
         return Block::None;
-    const QString h = t.toUpper();
-    if (h == QLatin1String("[PACKAGE]"))
+    const LineKey h(t);
+    if (h.is(QLatin1String("[PACKAGE]")))
         return Block::Package;
-    if (h == QLatin1String("[PRODUCT]"))
+    if (h.is(QLatin1String("[PRODUCT]")))
         return Block::Product;
-    if (h == QLatin1String("[PRODUCTDEPENDENCY]"))
+    if (h.is(QLatin1String("[PRODUCTDEPENDENCY]")))
         return Block::Dependency;
-    if (h == QLatin1String("[PRODUCTPROPERTY]"))
+    if (h.is(QLatin1String("[PRODUCTPROPERTY]")))
         return Block::Property;
-    if (h == QLatin1String("[CHANGELOG]"))
+    if (h.is(QLatin1String("[CHANGELOG]")))
         return Block::Changelog;
     return Block::None;
 }
@@ -870,7 +901,6 @@ QString withoutLineFeed(const QString& line) {
 // Lines split at line feeds only, each keeping its line feed (carriage returns stay).
 QVector<QStringRef> splitKeepingEnds(const QString& text) {
     QVector<QStringRef> lines;
-    lines.reserve(text.count(QLatin1Char('\n')) + 1);
     int start = 0;
     while (start < text.size()) {
         const int lf = text.indexOf(QLatin1Char('\n'), start);
@@ -881,32 +911,12 @@ QVector<QStringRef> splitKeepingEnds(const QString& text) {
     return lines;
 }
 
+// Whether the first character that is not white space is a "[" (the line read trimmed starts
+// with one), without trimming every line.
 bool startsSection(const QStringRef& line) {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    const auto first = std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); });
+    return first != line.end() && *first == QLatin1Char('[');
 }
-
-// The key of a "key: value" line, compared the way its upper-case form compares with a known
-// name. Keys are ASCII nearly always: those are compared on the line itself, without a copy.
-class LineKey {
-public:
-    explicit LineKey(const QStringRef& written)
-        : m_written(written) {
-        for (const QChar c : written) {
-            if (c.unicode() >= 0x80) {
-                m_upper = written.toString().toUpper();
-                break;
-            }
-        }
-    }
-    bool is(QLatin1String upper) const {
-        return m_upper.isNull() ? m_written.compare(upper, Qt::CaseInsensitive) == 0 : m_upper == upper;
-    }
-    QString upper() const { return m_upper.isNull() ? m_written.toString().toUpper() : m_upper; }
-
-private:
-    QStringRef m_written;
-    QString m_upper; // only for keys with other than ASCII characters
-};
 
 // The values and defaults of properties repeat from row to row: each distinct text is read once.
 class JsonListReader {
@@ -947,7 +957,7 @@ void ControlFileData::parse_control(QString& text) {
 
     int i = 0;
     while (i < n) {
-        const Block block = i < n - 1 ? blockOf(lines.at(i).toString()) : Block::None;
+        const Block block = i < n - 1 ? blockOf(lines.at(i)) : Block::None;
         if (block == Block::None) {
             ++i;
             continue;

@@ -6,6 +6,7 @@
 #include "base.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariantList>
 
 class QStandardItem;
@@ -48,5 +49,7 @@ QList<QStandardItem*> read_only_row(const QVariantList& values);
 // and appends one read-only row per entry (a VeskProductTableModel applies its marker rule);
 // a TableModel is refilled in one reset.
 void fill_table_model(QStandardItemModel* model, const QList<QVariantList>& rows);
+// The same for rows of texts (no QVariant per cell).
+void fill_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
 
 } // namespace kyt
