@@ -70,17 +70,6 @@ MainWindowController::BoxAnswerer& boxAnswerer() {
     static MainWindowController::BoxAnswerer answerer;
     return answerer;
 }
-QList<QStandardItem*> readOnlyRow(const QVariantList& values) {
-    QList<QStandardItem*> items;
-    items.reserve(values.size());
-    for (const QVariant& value : values) {
-        auto* item = new QStandardItem;
-        item->setData(cellText(value), Qt::DisplayRole);
-        item->setEditable(false);
-        items << item;
-    }
-    return items;
-}
 // Field model columns 10..16 by script kind.
 const QStringList& scriptKindsInColumnOrder() {
     static const QStringList kinds = {QStringLiteral("setup"),    QStringLiteral("uninstall"),
@@ -280,9 +269,9 @@ void MainWindowController::generate_model() {
     model_fields->setObjectName(QStringLiteral("model_fields"));
     for (int c = 0; c < 17; ++c)
         model_fields->setItem(0, c, new QStandardItem);
-    model_dependencies = new QStandardItemModel(0, 5, this);
+    model_dependencies = new TableModel(0, 5, this);
     model_dependencies->setObjectName(QStringLiteral("model_dependencies"));
-    model_properties = new QStandardItemModel(0, 7, this);
+    model_properties = new TableModel(0, 7, this);
     model_properties->setObjectName(QStringLiteral("model_properties"));
     update_model_data_quiet();
 }
@@ -312,16 +301,7 @@ void MainWindowController::update_model_data_quiet() {
     if (m_signalsConnected)
         m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
                                     &MainWindowController::model_data_changed);
-    QList<QVariantList> deps;
-    const QList<DependencyRow> depRows = d->dependencies();
-    deps.reserve(depRows.size());
-    for (const DependencyRow& row : depRows) {
-        QVariantList values;
-        for (const QString& v : row)
-            values << v;
-        deps << values;
-    }
-    update_table_model(model_dependencies, deps);
+    update_text_table_model(model_dependencies, d->dependencies());
     const QList<PropertyRow> propRows = d->properties();
     update_table_model(model_properties, QList<QVariantList>(propRows.begin(), propRows.end()));
 }
@@ -378,8 +358,16 @@ void MainWindowController::update_table_model(QStandardItemModel* model, const Q
     connectModel(model);
 }
 
+void MainWindowController::update_text_table_model(QStandardItemModel* model,
+                                                   const QList<QStringList>& rows) {
+    logger().debug(QStringLiteral("Update table model data: ") + model->objectName());
+    disconnectModel(model);
+    fill_text_table_model(model, rows);
+    connectModel(model);
+}
+
 void MainWindowController::model_append_row(QStandardItemModel* model, const QVariantList& values) {
-    model->insertRow(0, readOnlyRow(values));
+    model->insertRow(0, read_only_row(values));
 }
 
 void MainWindowController::model_data_changed() {

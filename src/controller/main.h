@@ -197,6 +197,8 @@ signals:
 private:
     // The field and table models from the product data without any notification.
     void update_model_data_quiet();
+    // update_table_model for rows of texts (the dependencies).
+    void update_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
     // Actions and start dialog buttons of tools that are not built in stay disabled.
     void enableComponentActions();
     void connectModel(QStandardItemModel* model);

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -845,20 +847,49 @@ namespace {
 
 enum class Block { None, Package, Product, Dependency, Property, Changelog };
 
-Block blockOf(const QString& line) {
-    const QString t = line.trimmed();
+// A key (or section header) as written, compared the way its upper-case form compares with a
+// known name. Keys are ASCII nearly always: those are put in upper case in a small buffer on
+// the stack; others go through toUpper().
+class LineKey {
+public:
+    explicit LineKey(const QStringRef& written)
+        : m_ascii(written.size()) {
+        for (int i = 0; i < written.size(); ++i) {
+            const ushort c = written.at(i).unicode();
+            if (c >= 0x80) {
+                m_upper = written.toString().toUpper();
+                return;
+            }
+            m_ascii[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        }
+    }
+    bool is(QLatin1String upper) const {
+        return m_upper.isNull() ? QLatin1String(m_ascii.constData(), m_ascii.size()) == upper
+                                : m_upper == upper;
+    }
+    QString upper() const {
+        return m_upper.isNull() ? QString::fromLatin1(m_ascii.constData(), m_ascii.size()) : m_upper;
+    }
+
+private:
+    QVarLengthArray<char, 32> m_ascii; // the upper-case form of an ASCII key
+    QString m_upper;                   // the upper-case form of any other key
+};
+
+Block blockOf(const QStringRef& line) {
+    const QStringRef t = line.trimmed();
     if (t.size() < 9 || t.size() > 19 || !t.startsWith(QLatin1Char('[')))
         return Block::None;
-    const QString h = t.toUpper();
-    if (h == QLatin1String("[PACKAGE]"))
+    const LineKey h(t);
+    if (h.is(QLatin1String("[PACKAGE]")))
         return Block::Package;
-    if (h == QLatin1String("[PRODUCT]"))
+    if (h.is(QLatin1String("[PRODUCT]")))
         return Block::Product;
-    if (h == QLatin1String("[PRODUCTDEPENDENCY]"))
+    if (h.is(QLatin1String("[PRODUCTDEPENDENCY]")))
         return Block::Dependency;
-    if (h == QLatin1String("[PRODUCTPROPERTY]"))
+    if (h.is(QLatin1String("[PRODUCTPROPERTY]")))
         return Block::Property;
-    if (h == QLatin1String("[CHANGELOG]"))
+    if (h.is(QLatin1String("[CHANGELOG]")))
         return Block::Changelog;
     return Block::None;
 }
@@ -880,13 +911,33 @@ QVector<QStringRef> splitKeepingEnds(const QString& text) {
     return lines;
 }
 
+// Whether the first character that is not white space is a "[" (the line read trimmed starts
+// with one), without trimming every line.
 bool startsSection(const QStringRef& line) {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    const auto first = std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); });
+    return first != line.end() && *first == QLatin1Char('[');
 }
+
+// The values and defaults of properties repeat from row to row: each distinct text is read once.
+class JsonListReader {
+public:
+    // errorText: the untranslated message (context "ProductProperty") of a refused text.
+    QVariant read(const QString& text, const char* errorText) {
+        const auto known = m_read.constFind(text);
+        if (known != m_read.constEnd())
+            return known.value();
+        const QVariant list = parseJsonList(text, QCoreApplication::translate("ProductProperty", errorText));
+        m_read.insert(text, list);
+        return list;
+    }
+
+private:
+    QHash<QString, QVariant> m_read;
+};
 
 } // namespace
 
-void ControlFileData::parse_control(QString text) {
+void ControlFileData::parse_control(QString& text) {
     const QVector<QStringRef> lines = splitKeepingEnds(text);
     // A changelog that runs to the end of the file, as the writer puts it, is cut out of
     // the decoded text in place afterwards instead of being copied.
@@ -894,6 +945,7 @@ void ControlFileData::parse_control(QString text) {
     int tailSize = 0;
     const int n = lines.size();
     const bool debug = logger().isEnabledFor(LOG_DEBUG);
+    JsonListReader jsonLists;
     if (debug) {
         logger().debug(QStringLiteral("----- Raw control file data: -----"));
         for (const QStringRef& line : lines)
@@ -905,7 +957,7 @@ void ControlFileData::parse_control(QString text) {
 
     int i = 0;
     while (i < n) {
-        const Block block = i < n - 1 ? blockOf(lines.at(i).toString()) : Block::None;
+        const Block block = i < n - 1 ? blockOf(lines.at(i)) : Block::None;
         if (block == Block::None) {
             ++i;
             continue;
@@ -997,53 +1049,54 @@ void ControlFileData::parse_control(QString text) {
             bool anyKey = false;
             for (int k = i + 1; k < end; ++k) {
                 m_parseLine = k;
-                const QString line = lines.at(k).trimmed().toString();
+                const QStringRef line = lines.at(k).trimmed();
                 if (line.isEmpty())
                     continue;
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon < 0)
                     continue;
-                const QString key = line.left(colon).trimmed().toUpper();
-                const QString value = line.mid(colon + 1).trimmed();
+                const LineKey key(line.left(colon).trimmed());
+                const QString value = line.mid(colon + 1).trimmed().toString();
                 if (debug)
-                    logger().debug(QStringLiteral("Param: ") + key + QStringLiteral(" /// Value: ") + value);
+                    logger().debug(QStringLiteral("Param: ") + key.upper() + QStringLiteral(" /// Value: ") +
+                                   value);
                 if (block == Block::Dependency) {
-                    if (key == QLatin1String("ACTION"))
+                    if (key.is(QLatin1String("ACTION")))
                         dep.set_dependencyForAction(value);
-                    else if (key == QLatin1String("REQUIREDPRODUCT"))
+                    else if (key.is(QLatin1String("REQUIREDPRODUCT")))
                         dep.set_requiredProductId(value);
-                    else if (key == QLatin1String("REQUIREDACTION"))
+                    else if (key.is(QLatin1String("REQUIREDACTION")))
                         dep.set_requiredAction(value);
-                    else if (key == QLatin1String("REQUIREDSTATUS"))
+                    else if (key.is(QLatin1String("REQUIREDSTATUS")))
                         dep.set_requiredInstallationStatus(value);
-                    else if (key == QLatin1String("REQUIREMENTTYPE"))
+                    else if (key.is(QLatin1String("REQUIREMENTTYPE")))
                         dep.set_requirementType(value);
                     else
                         continue;
                 } else {
-                    if (key == QLatin1String("NAME")) {
+                    if (key.is(QLatin1String("NAME"))) {
                         prop.set_name(value);
-                    } else if (key == QLatin1String("MULTIVALUE")) {
+                    } else if (key.is(QLatin1String("MULTIVALUE"))) {
                         prop.set_multivalue(value);
-                    } else if (key == QLatin1String("EDITABLE")) {
+                    } else if (key.is(QLatin1String("EDITABLE"))) {
                         prop.set_editable(value);
-                    } else if (key == QLatin1String("DESCRIPTION")) {
+                    } else if (key.is(QLatin1String("DESCRIPTION"))) {
                         prop.set_description(value);
-                    } else if (key == QLatin1String("TYPE")) {
+                    } else if (key.is(QLatin1String("TYPE"))) {
                         prop.set_type(value);
                         typeText = value;
-                    } else if (key == QLatin1String("VALUES")) {
+                    } else if (key.is(QLatin1String("VALUES"))) {
                         if (!value.isEmpty())
-                            prop.set_values(parseJsonList(
-                                value, QCoreApplication::translate("ProductProperty",
-                                                                   "Values must be a JSON list of texts: ")));
-                    } else if (key == QLatin1String("DEFAULT")) {
+                            prop.set_values(jsonLists.read(
+                                value, QT_TRANSLATE_NOOP("ProductProperty",
+                                                         "Values must be a JSON list of texts: ")));
+                    } else if (key.is(QLatin1String("DEFAULT"))) {
                         if (typeText == QLatin1String("bool"))
                             prop.set_default(value);
                         else if (!value.isEmpty())
-                            prop.set_default(parseJsonList(
-                                value, QCoreApplication::translate(
-                                           "ProductProperty", "Default must be a JSON list of texts: ")));
+                            prop.set_default(jsonLists.read(
+                                value, QT_TRANSLATE_NOOP("ProductProperty",
+                                                         "Default must be a JSON list of texts: ")));
                     } else {
                         continue;
                     }

@@ -258,7 +258,9 @@ signals:
     void dataSaved(bool saved);
 
 private:
-    void parse_control(QString text);
+    // Reads the decoded file into this record. On success the text is used up: a changelog
+    // that runs to its end becomes the changelog without a copy.
+    void parse_control(QString& text);
     int m_parseLine = -1; // index of the line being read, for error messages
     QString m_depends;
     QString m_incremental;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStandardItem>
 #include <QTextEdit>
@@ -93,10 +94,33 @@ void initGuiResources() {
     Q_UNUSED(done)
 }
 
+// ---- TableModel ----------------------------------------------------------------------------
+
+TableModel::TableModel(int rows, int columns, QObject* parent)
+    : QStandardItemModel(rows, columns, parent) {}
+
+void TableModel::replace_rows(const QList<QList<QStandardItem*>>& rows) {
+    beginResetModel();
+    {
+        // The reset tells the views everything: the removal and the insertions stay quiet.
+        const QSignalBlocker blocker(this);
+        removeRows(0, rowCount());
+        for (const QList<QStandardItem*>& items : rows) {
+            prepare_row(items);
+            QStandardItemModel::appendRow(items);
+        }
+    }
+    endResetModel();
+}
+
+void TableModel::prepare_row(const QList<QStandardItem*>& items) {
+    Q_UNUSED(items)
+}
+
 // ---- VeskProductTableModel ------------------------------------------------------------
 
 VeskProductTableModel::VeskProductTableModel(int rows, int columns, QObject* parent)
-    : QStandardItemModel(rows, columns, parent) {}
+    : TableModel(rows, columns, parent) {}
 
 void VeskProductTableModel::set_error_color(const QColor& color) {
     m_errorColor = QBrush(color);
@@ -136,13 +160,17 @@ bool VeskProductTableModel::rowMatches(const QList<QStandardItem*>& items) const
     return false;
 }
 
-void VeskProductTableModel::appendRow(const QList<QStandardItem*>& items) {
+void VeskProductTableModel::prepare_row(const QList<QStandardItem*>& items) {
     if (rowMatches(items)) {
         for (QStandardItem* item : items) {
             if (item)
                 item->setForeground(m_errorColor);
         }
     }
+}
+
+void VeskProductTableModel::appendRow(const QList<QStandardItem*>& items) {
+    prepare_row(items);
     QStandardItemModel::appendRow(items);
 }
 

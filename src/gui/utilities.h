@@ -31,9 +31,26 @@ class QSortFilterProxyModel;
 
 namespace kyt {
 
+// Item model of a table whose rows are replaced as a whole (fill_table_model): its views see
+// one reset instead of a removal and an insertion per row, so a table of thousands of rows is
+// laid out once.
+class TableModel : public QStandardItemModel {
+    Q_OBJECT
+public:
+    TableModel(int rows, int columns, QObject* parent = nullptr);
+
+    // Replaces every row with the given ones (the model takes the items), each prepared as
+    // appendRow would, in one model reset without any other notification.
+    void replace_rows(const QList<QList<QStandardItem*>>& rows);
+
+protected:
+    // What a subclass does to a row before it is added.
+    virtual void prepare_row(const QList<QStandardItem*>& items);
+};
+
 // Item model for product tables: a row whose text holds one of the marker texts is painted
 // in the marker colour (the depot manager marks rows whose status says "Error").
-class VeskProductTableModel : public QStandardItemModel {
+class VeskProductTableModel : public TableModel {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.gui.utilities.VeskProductTableModel")
@@ -53,6 +70,10 @@ public:
 
     // Appends one row after applying the marker rule; a longer row widens the model.
     void appendRow(const QList<QStandardItem*>& items);
+
+protected:
+    // The marker rule.
+    void prepare_row(const QList<QStandardItem*>& items) override;
 
 private:
     bool rowMatches(const QList<QStandardItem*>& items) const;

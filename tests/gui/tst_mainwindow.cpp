@@ -925,23 +925,28 @@ void TestMainWindow::loadsLargePackageFast() {
     const QString folder = create(QStringLiteral("bigpak"));
     // 2,000 dependencies and 2,000 properties written through the model and read back.
     ControlFileData* d = m_ctr->controlData();
+    // Runs of equal cells and cells that change from row to row.
     for (int i = 0; i < 2000; ++i) {
         ProductDependency dep;
-        dep.set_dependencyForAction(QStringLiteral("setup"));
+        dep.set_dependencyForAction(i < 1000 ? QStringLiteral("setup") : QStringLiteral("uninstall"));
         dep.set_requiredProductId(QStringLiteral("product-%1").arg(i));
-        dep.set_requiredInstallationStatus(QStringLiteral("installed"));
-        dep.set_requirementType(QStringLiteral("before"));
+        if (i % 7 == 3)
+            dep.set_requiredAction(QStringLiteral("setup"));
+        else
+            dep.set_requiredInstallationStatus(QStringLiteral("installed"));
+        dep.set_requirementType(i % 3 ? QStringLiteral("before") : QStringLiteral("after"));
         d->dependencies_append(dep);
         ProductProperty p(QStringLiteral("prop%1").arg(i));
-        p.set_type(QStringLiteral("unicode"));
+        p.set_type(i % 5 ? QStringLiteral("unicode") : QStringLiteral("bool"));
         p.set_multivalue(QStringLiteral("False"));
         p.set_editable(QStringLiteral("True"));
         p.set_description(QStringLiteral("Property number %1").arg(i));
-        p.set_values(QStringList{QStringLiteral("a"), QStringLiteral("b")});
-        p.set_default(QStringList{QStringLiteral("a")});
+        p.set_values(QStringList{QStringLiteral("a"), QStringLiteral("b"), QString::number(i / 10)});
+        p.set_default(i % 5 ? QVariant(QStringList{QStringLiteral("a")}) : QVariant(QStringLiteral("True")));
         d->properties_append(p);
     }
     d->save_data();
+    const QByteArray written = readBytes(folder + QStringLiteral("/VESK/control"));
     QVERIFY(m_ctr->project_close());
     QElapsedTimer timer;
     timer.start();
@@ -956,6 +961,34 @@ void TestMainWindow::loadsLargePackageFast() {
     QCOMPARE(m_ctr->model_dependencies->rowCount(), 2000);
     QCOMPARE(m_ctr->model_properties->rowCount(), 2000);
     qInfo("2000/2000 rows: reading the control file %lld ms, opening it in the window %lld ms", fileMs, ms);
+    QVERIFY(!m_ctr->modelDataChanged());
+    // Every row in file order, every cell as the package holds it, read-only.
+    const auto check = [](QStandardItemModel* model, int row, int column, const QString& text) {
+        const QStandardItem* item = model->item(row, column);
+        if (!item || item->text() != text || item->isEditable())
+            qWarning("row %d, column %d: %s", row, column,
+                     qPrintable(item ? item->text() : QStringLiteral("-")));
+        return item && item->text() == text && !item->isEditable();
+    };
+    const QList<DependencyRow> deps = m_ctr->controlData()->dependencies();
+    for (int r = 0; r < 2000; ++r)
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(check(m_ctr->model_dependencies, r, c, deps.at(r).at(c)));
+    const QList<PropertyRow> props = m_ctr->controlData()->properties();
+    for (int r = 0; r < 2000; ++r)
+        for (int c = 0; c < 7; ++c)
+            QVERIFY(check(m_ctr->model_properties, r, c, cellText(props.at(r).at(c))));
+    QCOMPARE(m_ctr->model_dependencies->item(1999, 1)->text(), QStringLiteral("product-1999"));
+    QCOMPARE(m_ctr->model_properties->item(6, 5)->text(), QStringLiteral("a, b, 0"));
+    // Saved without an edit: the same bytes.
+    m_ctr->project_save();
+    QCOMPARE(readBytes(folder + QStringLiteral("/VESK/control")), written);
+    // A cell equal to its neighbours changes alone.
+    m_ctr->model_dependencies->item(1, 0)->setText(QStringLiteral("update"));
+    QCOMPARE(m_ctr->model_dependencies->item(0, 0)->text(), QStringLiteral("setup"));
+    QCOMPARE(m_ctr->model_dependencies->item(1, 0)->text(), QStringLiteral("update"));
+    QCOMPARE(m_ctr->model_dependencies->item(2, 0)->text(), QStringLiteral("setup"));
+    QVERIFY(m_ctr->modelDataChanged());
     // The hidden tab's table is fitted when it shows.
     w()->tabWidget->setCurrentIndex(2);
     QVERIFY(w()->tblProperties->columnWidth(0) > 20);

@@ -169,6 +169,30 @@ private slots:
         QVERIFY(data.changelog().isEmpty());
     }
 
+    // A key counts as known when its upper-case form is the known name: also where that form is
+    // more than the ASCII letters changed in case.
+    void keysCompareInUpperCase_data() {
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("mixed case") << QByteArray("ReQuIrEdStAtUs: installed") << "installed";
+        QTest::newRow("blanks around the key") << QByteArray("  requiredStatus\t : installed") << "installed";
+        QTest::newRow("long s") << QByteArray("required\xc5\xbftatus: installed") << "installed";
+        QTest::newRow("dotless i") << QByteArray("requ\xc4\xb1redStatus: installed") << "installed";
+        QTest::newRow("st ligature") << QByteArray("required\xef\xac\x86"
+                                                   "atus: installed")
+                                     << "installed";
+        QTest::newRow("accent") << QByteArray("requiredSt\xc3\xa4tus: installed") << QString();
+        QTest::newRow("longer") << QByteArray("requiredStatuss: installed") << QString();
+    }
+    void keysCompareInUpperCase() {
+        QFETCH(QByteArray, statusLine);
+        QFETCH(QString, status);
+        ControlFileData data;
+        data.load_control_bytes("[pRoDuCtDePeNdEnCy]\nAcTiOn: setup\nrequiredProduct: x\n" + statusLine +
+                                "\n[Changelog]\n");
+        QCOMPARE(data.dependencies(), (QList<DependencyRow>{{"setup", "x", "", status, ""}}));
+    }
+
     // Everything the record holds survives a write and a read (productClasses excepted).
     void roundTripKeepsEveryField() {
         test::ModelEnv env;

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,14 +30,8 @@ DepotTableModel::DepotTableModel(QObject* parent)
     : VeskProductTableModel(0, 4, parent) {}
 
 void DepotTableModel::refill(const QList<QVariantList>& rows) {
-    // One reset instead of a notification per row: views attached to a table of thousands
-    // of rows would otherwise relayout for each of them.
-    beginResetModel();
-    {
-        const QSignalBlocker blocker(this);
-        fill_table_model(this, rows);
-    }
-    endResetModel();
+    // One reset (a TableModel), not a notification per row.
+    fill_table_model(this, rows);
 }
 
 DepotManagerComponent::DepotManagerComponent(ComponentHost* host, QObject* parent)

@@ -6,8 +6,10 @@
 #include "base.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariantList>
 
+class QStandardItem;
 class QStandardItemModel;
 class QWidget;
 
@@ -40,8 +42,14 @@ public:
 // A value as a table cell shows it: list values joined by ", ".
 QString cellText(const QVariant& value);
 
+// One read-only item per value, showing its cell text.
+QList<QStandardItem*> read_only_row(const QVariantList& values);
+
 // The shared part of update_table_model without the change notifications: empties the model
-// and appends one read-only row per entry (a VeskProductTableModel applies its marker rule).
+// and appends one read-only row per entry (a VeskProductTableModel applies its marker rule);
+// a TableModel is refilled in one reset.
 void fill_table_model(QStandardItemModel* model, const QList<QVariantList>& rows);
+// The same for rows of texts (no QVariant per cell).
+void fill_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
 
 } // namespace kyt
