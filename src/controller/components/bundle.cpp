@@ -1,6 +1,7 @@
 #include "bundle.h"
 
 #include "../../gui/bundle.h"
+#include "../../gui/utilities.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "tools.h"
@@ -21,7 +22,7 @@ const QString kSetupScript = QStringLiteral("dummy.veskscript");
 
 BundleComponent::BundleComponent(ComponentHost* host)
     : ToolComponent(host) {
-    model_products = new QStandardItemModel(0, 3, this);
+    model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
     m_dialog = new BundleDialog(this, host->mainWindow());

@@ -1,6 +1,7 @@
 #include "quickuninstall.h"
 
 #include "../../gui/quickuninstall.h"
+#include "../../gui/utilities.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +15,7 @@ QString ctrTr(const char* text) {
 
 QuickUninstallComponent::QuickUninstallComponent(ComponentHost* host)
     : ToolComponent(host) {
-    model_products = new QStandardItemModel(0, 3, this);
+    model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
     m_dialog = new UninstallDialog(this, host->mainWindow());

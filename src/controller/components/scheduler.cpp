@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include "../../gui/scheduler.h"
+#include "../../gui/utilities.h"
 #include "clock.h"
 #include "confighandler.h"
 
@@ -53,11 +54,11 @@ const QString SchedulerComponent::NOT_ASSIGNED = QStringLiteral("_not_assigned")
 
 SchedulerComponent::SchedulerComponent(ComponentHost* host)
     : ToolComponent(host) {
-    model_jobs = new QStandardItemModel(0, 7, this);
+    model_jobs = new TableModel(0, 7, this);
     model_jobs->setObjectName(QStringLiteral("model_jobs"));
     model_clients = new QStandardItemModel(0, 2, this);
     model_clients->setObjectName(QStringLiteral("model_clients"));
-    model_products = new QStandardItemModel(0, 3, this);
+    model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
 
