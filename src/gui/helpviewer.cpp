@@ -247,27 +247,15 @@ HelpSchemeHandler::HelpSchemeHandler(const QHelpEngineCore& engine, QObject* par
     : QWebEngineUrlSchemeHandler(parent)
     , m_engine(engine) {}
 
-HelpSchemeHandler::~HelpSchemeHandler() {
-    qDeleteAll(m_replies);
-}
-
 void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (job->requestUrl().scheme() != QLatin1String(HELP_SCHEME)) {
         job->fail(QWebEngineUrlRequestJob::UrlInvalid);
         return;
     }
-    auto* reply = new HelpSchemeReply(job, m_engine);
-    m_replies.append(reply);
-    // The engine may read and close the reply on its own thread: the hand-over to this
-    // thread is queued. A job that goes away unread releases its reply as well.
-    connect(reply, &HelpSchemeReply::closed, this, [this, reply] { dropReply(reply); });
-    connect(job, &QObject::destroyed, this, [this, reply] { dropReply(reply); });
+    // The engine reads the reply on its own thread until it deletes the job, also after it
+    // closed the reply or this handler is gone: the reply goes with the job, not before.
+    auto* reply = new HelpSchemeReply(job, m_engine, job);
     job->reply(reply->mimeType(), reply);
-}
-
-void HelpSchemeHandler::dropReply(HelpSchemeReply* reply) {
-    if (m_replies.removeOne(reply))
-        reply->deleteLater();
 }
 
 // ---- HelpDialog ------------------------------------------------------------------------
@@ -338,6 +326,11 @@ HelpDialog::HelpDialog(const QString& collectionFile, QObject* parent)
 HelpDialog::~HelpDialog() {
     // The window's widgets use the engine's models and the view uses the profile: both go first.
     delete m_ui;
+    // A profile that goes may still hand requests on their way to the handler, which answers
+    // from the engine: the profile and the handler go before the engine does (with the
+    // children).
+    delete m_profile;
+    delete m_handler;
 }
 
 void HelpDialog::buildLayout() {

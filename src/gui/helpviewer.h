@@ -92,17 +92,12 @@ public:
     KYT_LOGGER("Kyt.gui.helpviewer.HelpSchemeHandler")
 
     explicit HelpSchemeHandler(const QHelpEngineCore& engine, QObject* parent = nullptr);
-    ~HelpSchemeHandler() override;
 
+    // Each reply belongs to its job (the engine deletes the job when it is done with it).
     void requestStarted(QWebEngineUrlRequestJob* job) override;
-    // Replies the web engine still reads from.
-    int pendingReplies() const { return m_replies.size(); }
 
 private:
-    void dropReply(HelpSchemeReply* reply);
-
     const QHelpEngineCore& m_engine;
-    QList<HelpSchemeReply*> m_replies;
 };
 
 // The viewer window: help engine, contents, index, search and the page view.

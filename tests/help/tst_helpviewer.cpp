@@ -110,6 +110,7 @@ private slots:
     void everyLinkOfTheManualResolves();
     void secondHelpKeepsTheFirstCollection();
     void missingCollectionShowsTheNotFoundPage();
+    void viewerClosedWhileItsPageLoads();
     void searchWithoutHitsKeepsTheIndex();
     void searchWithHitsShowsResultsUntilReset();
     void germanViewerHasNoEnglishText();
@@ -327,6 +328,30 @@ void TestHelpViewer::missingCollectionShowsTheNotFoundPage() {
     QCOMPARE(dialog.webView()->title(), NOT_FOUND_TITLE);
     dialog.close();
     QVERIFY(!dialog.isVisible());
+}
+
+// The engine reads each answer on its own thread until it is done with the request: a viewer
+// (and its scheme handler) destroyed while its page and the page's images are still on their
+// way must not take the answers with it.
+void TestHelpViewer::viewerClosedWhileItsPageLoads() {
+    // A collection of its own: each viewer starts indexing it, which must not touch the index of
+    // the process's viewer.
+    QTemporaryDir copy;
+    for (const QString& name : {QStringLiteral("veskcrateforge.qhc"), QStringLiteral("veskcrateforge.qch")})
+        QVERIFY(QFile::copy(m_dir.filePath(name), copy.filePath(name)));
+    for (int round = 0; round < 20; ++round) {
+        auto dialog = std::make_unique<HelpDialog>(copy.filePath(QStringLiteral("veskcrateforge.qhc")));
+        QSignalSpy started(dialog->webView(), &QWebEngineView::loadStarted);
+        dialog->showPage(QUrl(HLP_PREFIX + HLP_DST_INDEX), false);
+        QVERIFY(started.wait(15000));
+        QTest::qWait(round % 5); // at different points of the page's requests
+        dialog.reset();
+    }
+    // The process's viewer still shows pages.
+    QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
+    m_help->showHelp(HLP_DST_INDEX, false);
+    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.constLast().value(0).toBool());
 }
 
 void TestHelpViewer::searchWithoutHitsKeepsTheIndex() {
