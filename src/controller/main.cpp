@@ -70,6 +70,25 @@ MainWindowController::BoxAnswerer& boxAnswerer() {
     static MainWindowController::BoxAnswerer answerer;
     return answerer;
 }
+// The check counts table rows as the product data keeps them: a row equal to an earlier one is
+// kept once (a property's name compared in any case). The table shows such a copy until the
+// project is saved or loaded again: where the kept row number `kept` is in the table, or -1.
+int tableRowOfKept(const QAbstractItemModel* model, int kept, bool nameInAnyCase) {
+    QSet<QStringList> seen;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts << model->index(r, c).data().toString();
+        if (nameInAnyCase && !texts.isEmpty())
+            texts[0] = texts[0].toLower();
+        if (seen.contains(texts))
+            continue;
+        seen.insert(texts);
+        if (kept-- == 0)
+            return r;
+    }
+    return -1;
+}
 // Field model columns 10..16 by script kind.
 const QStringList& scriptKindsInColumnOrder() {
     static const QStringList kinds = {QStringLiteral("setup"),    QStringLiteral("uninstall"),
@@ -958,10 +977,10 @@ void MainWindowController::goto_finding(const CheckFinding& finding) {
         break;
     }
     case CheckLocation::Kind::Dependency:
-        selectRow(1, w->tblDependencies, where.row);
+        selectRow(1, w->tblDependencies, tableRowOfKept(w->tblDependencies->model(), where.row, false));
         break;
     case CheckLocation::Kind::Property:
-        selectRow(2, w->tblProperties, where.row);
+        selectRow(2, w->tblProperties, tableRowOfKept(w->tblProperties->model(), where.row, true));
         break;
     case CheckLocation::Kind::File: {
         const QString prefix = QStringLiteral("CLIENT_DATA/");

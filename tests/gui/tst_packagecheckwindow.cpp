@@ -212,6 +212,30 @@ private slots:
         QVERIFY(w()->isEnabled());
     }
 
+    // The check counts a row added twice once (the product data keeps it once); the table still
+    // shows both: a finding goes to its own row, not to the one its number has in the table.
+    void findingGoesToItsRowPastACopiedRow() {
+        writePackage(QStringLiteral("once.veskscript"));
+        open();
+        for (QStandardItemModel* model : {m_ctr->model_dependencies, m_ctr->model_properties}) {
+            QVariantList copy;
+            for (int c = 0; c < model->columnCount(); ++c)
+                copy << model->item(0, c)->text();
+            if (model == m_ctr->model_properties)
+                copy[0] = copy[0].toString().toUpper(); // a property name counts in any case
+            m_ctr->model_append_row(model, copy);       // before the first row
+        }
+        QCOMPARE(m_ctr->model_dependencies->rowCount(), 3);
+        w()->actionCheckPackage->trigger();
+        doubleClick("duplicate-dependency");
+        QCOMPARE(w()->tabWidget->currentIndex(), 1);
+        QCOMPARE(w()->tblDependencies->currentIndex().row(), 2);
+        QCOMPARE(w()->cmbDepRequirement->currentText(), QStringLiteral("after"));
+        doubleClick("default-not-in-values");
+        QCOMPARE(w()->tabWidget->currentIndex(), 2);
+        QCOMPARE(w()->tblProperties->currentIndex().row(), 0);
+    }
+
     void checkAgainShowsTheNewFindings() {
         writePackage(QStringLiteral("once.veskscript"));
         open();
