@@ -160,7 +160,6 @@ std::unique_ptr<QMainWindow> mainWindow() {
     // The main window's own menu titles, in the language of the run.
     for (const char* menu : {"&File", "&Package", "&Server tools", "&Tools", "&Help"})
         window->menuBar()->addMenu(QCoreApplication::translate("MainWindow", menu));
-    window->statusBar()->showMessage(QStringLiteral("Ready"));
     window->setWindowTitle(DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION);
     window->resize(1000, 660);
     window->show();
@@ -484,7 +483,15 @@ int main(int argc, char** argv) {
         ctr.project_load(folder);
         QFile(folder + QStringLiteral("/firefox_128.3.1-2.vesk")).open(QIODevice::WriteOnly);
         w->set_button_state();
-        ctr.msgbox(QStringLiteral("Build running: Action completed successfully!"), MsgEnum::MS_STAT);
+        // The status line a finished build leaves, in the run's language.
+        const auto baseTr = [](const char* text) {
+            return QCoreApplication::translate("baseController", text);
+        };
+        QString building = baseTr("Build running...");
+        while (building.endsWith(QLatin1Char('.')))
+            building.chop(1);
+        ctr.msgbox(building + QStringLiteral(": ") + baseTr("Action completed successfully!"),
+                   MsgEnum::MS_STAT);
         const QStringList tabs = {QStringLiteral("package"), QStringLiteral("dependencies"),
                                   QStringLiteral("properties")};
         for (int i = 0; i < tabs.size(); ++i) {
@@ -524,7 +531,7 @@ int main(int argc, char** argv) {
     for (int percent : {20, 80}) {
         // The percentage stands on the empty track at 20 %, on the filled part at 80 %.
         auto window = mainWindow();
-        Splash splash(window.get(), QStringLiteral("Please wait..."));
+        Splash splash(window.get(), QCoreApplication::translate("MainWindow", "Please wait..."));
         splash.setProgress(percent);
         ok &= save(window.get(), dir, QStringLiteral("splash-%1").arg(percent));
         ok &= save(splash.panel(), dir, QStringLiteral("splash-panel-%1").arg(percent));
@@ -645,11 +652,17 @@ int main(int argc, char** argv) {
     {
         HtmlDialog report;
         report.resize(900, 480);
-        const QList<HtmlTools::Row> rows = {{"depot1 (left)", "depot2 (right)"},
-                                            {"firefox;115.0;1", "firefox;116.0;1", "", ""},
-                                            {"7zip;23.01;2", "(no differences found)", "", ""}};
+        // The words of a depot comparison, as the report builder writes them in the run's language.
+        const auto tr = [](const char* text) {
+            return QCoreApplication::translate("ReportSelectorDialog", text);
+        };
+        const QString reference = tr("Reference:") + QStringLiteral(" depot1");
+        const QString depot = tr("Depot: ") + QStringLiteral("depot2");
+        const QList<HtmlTools::Row> rows = {
+            {reference, depot}, {"firefox", "115.0-1", "firefox", "116.0-1"}, {"7zip", "23.01-2", "", ""}};
         waitForPage(app, report.view(), [&] {
-            report.showHtml(HtmlTools::Array2HTMLTable(rows, 2, QStringLiteral("Compare depots: depot1")));
+            report.showHtml(
+                HtmlTools::Array2HTMLTable(rows, 2, tr("Compare depots:") + QStringLiteral(" depot1")));
         });
         ok &= save(&report, dir, QStringLiteral("report"));
     }
