@@ -115,8 +115,12 @@ void TestHtmlView::dialogShowsPageAndPrintsPdf() {
     dialog.showHtml(HtmlTools::HTMLHeader(QStringLiteral("Second")) + HtmlTools::HTMLFooter());
     QVERIFY(!dialog.view()->textEdit()->toPlainText().contains(QStringLiteral("115.0-1")));
     QTRY_COMPARE_WITH_TIMEOUT(dialog.view()->title(), QStringLiteral("Second"), 30000);
-    close->click();
-    QVERIFY(!dialog.isVisible());
+    // Alt+C closes it, also while the page has the keyboard.
+    dialog.activateWindow();
+    dialog.view()->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!dialog.isVisible());
 }
 
 // setHtml() of the web engine shows nothing new above 2 MB: such a page is shown whole, with
