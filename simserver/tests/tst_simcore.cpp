@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Unit tests of the sandbox's own control reader and vesk-admin parameter
 // parsing (no sandbox, no root).
-#include "control.h"
-#include "params.h"
+#include "../core/control.h"
+#include "../core/params.h"
 
 #include <QDir>
 #include <QFile>

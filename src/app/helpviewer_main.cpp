@@ -1,7 +1,7 @@
 // veskcrateforge-help: shows the manual on its own, in the language of the settings.
 #include "confighandler.h"
 #include "constants.h"
-#include "helpviewer.h"
+#include "helpviewer/helpviewer.h"
 #include "utilities.h"
 
 #include <QApplication>

@@ -22,9 +22,9 @@ namespace kyt {
 
 namespace {
 
-QString checkTr(const char* text) {
-    return QCoreApplication::translate("PackageCheck", text);
-}
+struct PackageCheckTexts {
+    Q_DECLARE_TR_FUNCTIONS(PackageCheck)
+};
 
 const QString CLIENT_DATA = QStringLiteral("CLIENT_DATA");
 
@@ -107,14 +107,14 @@ private:
             const QString relative = fi.filePath().mid(cut);
             if (!portable.match(fi.fileName()).hasMatch())
                 add(CheckSeverity::Warning, "bad-file-name",
-                    checkTr(
+                    PackageCheckTexts::tr(
                         "The name \"%1\" holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and "
                         "\"-\": the server's tools may mishandle it.")
                         .arg(fi.fileName()),
                     CheckLocation::atFile(relative));
             if (fi.isSymLink() && !fi.exists()) {
                 add(CheckSeverity::Error, "dangling-link",
-                    checkTr("The symbolic link points to \"%1\", which does not exist.")
+                    PackageCheckTexts::tr("The symbolic link points to \"%1\", which does not exist.")
                         .arg(fi.symLinkTarget()),
                     CheckLocation::atFile(relative));
                 continue;
@@ -125,11 +125,13 @@ private:
             if (fi.isDir()) {
                 if (!anyRead || !fi.isReadable() || !fi.isExecutable())
                     add(CheckSeverity::Error, "unreadable-file",
-                        checkTr("The build cannot read this folder."), CheckLocation::atFile(relative));
+                        PackageCheckTexts::tr("The build cannot read this folder."),
+                        CheckLocation::atFile(relative));
                 continue;
             }
             if (!anyRead || !fi.isReadable())
-                add(CheckSeverity::Error, "unreadable-file", checkTr("The build cannot read this file."),
+                add(CheckSeverity::Error, "unreadable-file",
+                    PackageCheckTexts::tr("The build cannot read this file."),
                     CheckLocation::atFile(relative));
             m_files.insert(relative);
             m_filesByLowerCase.insert(relative.toLower(), relative);
@@ -145,9 +147,10 @@ private:
             QStringLiteral("onceScript"),     QStringLiteral("customScript"),
             QStringLiteral("userLoginScript")};
         // The script kinds as the main window labels them.
-        const QStringList headers = {checkTr("Setup"),     checkTr("Uninstall"), checkTr("Update"),
-                                     checkTr("Always"),    checkTr("Once"),      checkTr("Custom"),
-                                     checkTr("User login")};
+        const QStringList headers = {PackageCheckTexts::tr("Setup"),     PackageCheckTexts::tr("Uninstall"),
+                                     PackageCheckTexts::tr("Update"),    PackageCheckTexts::tr("Always"),
+                                     PackageCheckTexts::tr("Once"),      PackageCheckTexts::tr("Custom"),
+                                     PackageCheckTexts::tr("User login")};
         const QStringList scripts = m_data.scripts();
         QStringList queue;
         for (int i = 0; i < scripts.size() && i < fields.size(); ++i) {
@@ -157,7 +160,8 @@ private:
             const QString found = lookup(inClientData(name));
             if (found.isEmpty()) {
                 add(CheckSeverity::Error, "missing-script",
-                    checkTr("The %1 script \"%2\" is not in CLIENT_DATA.").arg(headers.value(i), name),
+                    PackageCheckTexts::tr("The %1 script \"%2\" is not in CLIENT_DATA.")
+                        .arg(headers.value(i), name),
                     CheckLocation::atField(fields.at(i)));
                 continue;
             }
@@ -177,7 +181,7 @@ private:
                 const QString found = lookup(inClientData(ref.reference));
                 if (found.isEmpty()) {
                     add(CheckSeverity::Error, "missing-subscript",
-                        checkTr("The %1 statement names \"%2\", which is not in CLIENT_DATA.")
+                        PackageCheckTexts::tr("The %1 statement names \"%2\", which is not in CLIENT_DATA.")
                             .arg(ref.keyword, ref.reference),
                         CheckLocation::atFile(script, ref.line));
                     continue;
@@ -189,7 +193,7 @@ private:
         for (const QString& file : qAsConst(m_clientScripts)) {
             if (!scanned.contains(file))
                 add(CheckSeverity::Warning, "unreferenced-script",
-                    checkTr("No script field and no other script names this script."),
+                    PackageCheckTexts::tr("No script field and no other script names this script."),
                     CheckLocation::atFile(file));
         }
     }
@@ -205,7 +209,7 @@ private:
             const CheckLocation where = CheckLocation::atProperty(r, name);
             if (seen.contains(name))
                 add(CheckSeverity::Error, "duplicate-property",
-                    checkTr("Property \"%1\" is defined more than once (first in row %2).")
+                    PackageCheckTexts::tr("Property \"%1\" is defined more than once (first in row %2).")
                         .arg(name)
                         .arg(seen.value(name) + 1),
                     where);
@@ -216,14 +220,15 @@ private:
                 const QString value = defaults.size() == 1 ? defaults.first().trimmed() : QString();
                 if (value != QLatin1String("True") && value != QLatin1String("False"))
                     add(CheckSeverity::Error, "bool-default",
-                        checkTr("The default of the bool property \"%1\" is \"%2\", not True or False.")
+                        PackageCheckTexts::tr(
+                            "The default of the bool property \"%1\" is \"%2\", not True or False.")
                             .arg(name, defaults.join(QStringLiteral(", "))),
                         where);
                 continue;
             }
             if (row.value(2).toString() == QLatin1String("False") && defaults.size() > 1)
                 add(CheckSeverity::Error, "multiple-defaults",
-                    checkTr("Property \"%1\" takes a single value but has %2 defaults.")
+                    PackageCheckTexts::tr("Property \"%1\" takes a single value but has %2 defaults.")
                         .arg(name)
                         .arg(defaults.size()),
                     where);
@@ -232,8 +237,9 @@ private:
                 for (const QString& d : defaults) {
                     if (!values.contains(d)) {
                         add(CheckSeverity::Error, "default-not-in-values",
-                            checkTr("The default \"%1\" of property \"%2\" is not among its values, and the "
-                                    "property is not editable.")
+                            PackageCheckTexts::tr(
+                                "The default \"%1\" of property \"%2\" is not among its values, and the "
+                                "property is not editable.")
                                 .arg(d, name),
                             where);
                         break;
@@ -255,12 +261,12 @@ private:
             const CheckLocation where = CheckLocation::atDependency(r, product);
             if (product.compare(self, Qt::CaseInsensitive) == 0)
                 add(CheckSeverity::Error, "self-dependency",
-                    checkTr("The %1 action depends on the product itself.").arg(action), where);
+                    PackageCheckTexts::tr("The %1 action depends on the product itself.").arg(action), where);
             const QString key = action + QLatin1Char('\n') + product.toLower();
             const auto it = seen.constFind(key);
             if (it != seen.constEnd())
                 add(CheckSeverity::Error, "duplicate-dependency",
-                    checkTr("The %1 action depends on \"%2\" twice (first in row %3).")
+                    PackageCheckTexts::tr("The %1 action depends on \"%2\" twice (first in row %3).")
                         .arg(action, product)
                         .arg(it.value() + 1),
                     where);
@@ -281,7 +287,7 @@ private:
         const QString newest = table.first().at(1);
         if (newest != expected)
             add(CheckSeverity::Warning, "changelog-version",
-                checkTr("The newest changelog entry is for version %1, the package is %2.")
+                PackageCheckTexts::tr("The newest changelog entry is for version %1, the package is %2.")
                     .arg(newest, expected),
                 CheckLocation::atField(QStringLiteral("changelog")));
     }
@@ -295,13 +301,13 @@ private:
         const QDateTime control = QFileInfo(absolute(QStringLiteral("VESK/control"))).lastModified();
         QString message;
         if (control.isValid() && control > built)
-            message =
-                checkTr("The package file of this version already exists and is older than the control file: "
-                        "a build has to rebuild it, add a version or stop.");
+            message = PackageCheckTexts::tr(
+                "The package file of this version already exists and is older than the control file: "
+                "a build has to rebuild it, add a version or stop.");
         else if (m_newestScript.isValid() && m_newestScript > built)
-            message =
-                checkTr("The package file of this version already exists and is older than a script: a build "
-                        "has to rebuild it, add a version or stop.");
+            message = PackageCheckTexts::tr(
+                "The package file of this version already exists and is older than a script: a build "
+                "has to rebuild it, add a version or stop.");
         if (!message.isEmpty())
             add(CheckSeverity::Warning, "stale-package-file", message, CheckLocation::atFile(name));
     }
@@ -329,8 +335,9 @@ private:
         }
         if (highest != local)
             add(CheckSeverity::Warning, "downgrade",
-                checkTr("The config server has %1 in version %2, newer than %3: installing this package is a "
-                        "downgrade.")
+                PackageCheckTexts::tr(
+                    "The config server has %1 in version %2, newer than %3: installing this package is a "
+                    "downgrade.")
                     .arg(self, highest.first + QLatin1Char('-') + highest.second,
                          local.first + QLatin1Char('-') + local.second),
                 CheckLocation::atField(QStringLiteral("productVersion")));
@@ -339,7 +346,7 @@ private:
             const QString product = rows.at(r).value(1);
             if (!known.contains(product.toLower()))
                 add(CheckSeverity::Error, "unknown-dependency",
-                    checkTr("The config server does not know the product \"%1\".").arg(product),
+                    PackageCheckTexts::tr("The config server does not know the product \"%1\".").arg(product),
                     CheckLocation::atDependency(r, product));
         }
     }
@@ -393,11 +400,11 @@ QString CheckLocation::text() const {
     case Kind::Package:
         return QString(); // the package as a whole: nothing to point at
     case Kind::Field:
-        return checkTr("field %1").arg(field);
+        return PackageCheckTexts::tr("field %1").arg(field);
     case Kind::Dependency:
-        return checkTr("dependency %1 (%2)").arg(row + 1).arg(name);
+        return PackageCheckTexts::tr("dependency %1 (%2)").arg(row + 1).arg(name);
     case Kind::Property:
-        return checkTr("property %1 (%2)").arg(row + 1).arg(name);
+        return PackageCheckTexts::tr("property %1 (%2)").arg(row + 1).arg(name);
     case Kind::File:
         return line > 0 ? file + QLatin1Char(':') + QString::number(line) : file;
     }
@@ -452,11 +459,11 @@ QString severityName(CheckSeverity severity) {
 QString severityText(CheckSeverity severity) {
     switch (severity) {
     case CheckSeverity::Error:
-        return checkTr("Error");
+        return PackageCheckTexts::tr("Error");
     case CheckSeverity::Warning:
-        return checkTr("Warning");
+        return PackageCheckTexts::tr("Warning");
     case CheckSeverity::Note:
-        return checkTr("Note");
+        return PackageCheckTexts::tr("Note");
     }
     return QString();
 }

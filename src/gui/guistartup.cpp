@@ -1,11 +1,11 @@
 #include "guistartup.h"
 
-#include "../core/confighandler.h"
-#include "../core/constants.h"
-#include "logging.h"
-#include "main.h"
-#include "mainwindow.h"
-#include "startup.h"
+#include "confighandler.h"
+#include "constants.h"
+#include "logwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindowcontroller.h"
+#include "startup/startupdialog.h"
 #include "utilities.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "guiseam.h"
-#include "logging.h"
+#include "logwindow.h"
 
 #include <QApplication>
 #include <QIcon>

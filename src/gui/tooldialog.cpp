@@ -1,6 +1,6 @@
 #include "tooldialog.h"
 
-#include "../core/constants.h"
+#include "constants.h"
 #include "webparts.h"
 
 #include <QAbstractItemView>

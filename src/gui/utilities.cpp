@@ -1,6 +1,6 @@
 #include "utilities.h"
 
-#include "../core/tools.h"
+#include "tools.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // validator, the HTML page builder, the translation catalogues and language-change handling.
 #pragma once
 
-#include "../core/logging.h"
+#include "logging.h"
 
 #include <QBrush>
 #include <QList>

@@ -3,10 +3,10 @@
 // of language, a text glued together outside tr()).
 #include "confighandler.h"
 #include "constants.h"
-#include "logging.h"
-#include "main.h"
-#include "mainwindow.h"
-#include "startup.h"
+#include "logwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindowcontroller.h"
+#include "startup/startupdialog.h"
 #include "utilities.h"
 
 #include <QAbstractButton>

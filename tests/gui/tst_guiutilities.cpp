@@ -1,6 +1,6 @@
 // Shared GUI utilities: product table model, option-button group, script validator,
 // HTML builder, language-change handling and the translator.
-#include "logging.h"
+#include "logwindow.h"
 #include "utilities.h"
 
 #include <QCalendarWidget>

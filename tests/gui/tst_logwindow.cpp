@@ -1,7 +1,7 @@
 // The log window: which destination receives which record, level and layout switching,
 // and the redirected standard streams in the output pane.
 #include "constants.h"
-#include "logging.h"
+#include "logwindow.h"
 #include "processing/progresshook.h"
 
 #include <QScrollBar>

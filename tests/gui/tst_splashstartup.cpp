@@ -1,7 +1,7 @@
 // The please-wait overlay and the start dialog.
 #include "constants.h"
 #include "splash.h"
-#include "startup.h"
+#include "startup/startupdialog.h"
 
 #include <QAction>
 #include <QFile>

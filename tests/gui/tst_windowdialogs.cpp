@@ -1,17 +1,17 @@
 // The changelog editor, the script tree, the settings dialog and the local tools opened from
 // the real main window: the controller builds them, the window's buttons and actions open
 // them, and what they change reaches the project.
-#include "../../src/controller/settings.h"
-#include "changelog.h"
-#include "components/changelog.h"
+#include "changelog/changelogeditorcomponent.h"
+#include "changelog/changelogeditordialog.h"
 #include "confighandler.h"
 #include "constants.h"
-#include "main.h"
-#include "mainwindow.h"
-#include "mainwindowtools.h"
-#include "scripttree.h"
-#include "settings.h"
-#include "startup.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindowcontroller.h"
+#include "mainwindow/mainwindowtools.h"
+#include "scripttree/scripttreedialog.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsdialog.h"
+#include "startup/startupdialog.h"
 #include "testsupport.h"
 #include "utilities.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every translatable text of the sources and forms has a finished German translation.
 
-Extracts the texts as the kyt-lupdate target does (lupdate over src/ and ui/, plus the
+Extracts the texts as the kyt-lupdate target does (lupdate over src/ with its forms, plus the
 texts of translate() helpers) into a temporary folder and looks each one up in the
 catalogues veskcrateforge_<lang>.ts and <lang>/*.ts. Lists what is missing.
 With a glossary (translations/glossary-<lang>.txt) it also lists every text that names a
@@ -40,7 +40,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         extracted = os.path.join(tmp, 'extract.ts')
         subprocess.run([lupdate, '-silent', '-locations', 'none', os.path.join(project, 'src'),
-                        os.path.join(project, 'ui'), '-ts', extracted], check=True)
+                        '-ts', extracted], check=True)
         wrapped = os.path.join(tmp, 'wrapped.ts')
         subprocess.run([sys.executable, os.path.join(project, 'scripts', 'lupdate-wrapped.py'),
                         os.path.join(project, 'src'), wrapped, lang], check=True, stdout=subprocess.DEVNULL)

@@ -19,9 +19,9 @@ namespace atjobs {
 
 namespace {
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 const QString kMomentFormat = QStringLiteral("yyyyMMddhhmm");
 // Written by every line of the create script after at's own words.
@@ -119,7 +119,8 @@ std::optional<QString> runScript(VeskProcessing& p, const QString& script, OpEnu
     if (!p.copyToRemote(buffer, kJobScript)) {
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("The job script could not be written to the server. See Log for details."));
+                     VeskProcessingTexts::tr(
+                         "The job script could not be written to the server. See Log for details."));
         return std::nullopt;
     }
     return p._processAction(QStringList{QStringLiteral("sh"), kJobScript}, action, RET_SSHCMDERR, false);
@@ -160,20 +161,24 @@ void reportCreated(VeskProcessing& p, const QVector<CreatedLine>& lines) {
     if (refused.isEmpty())
         return;
     QStringList text;
-    text << tr_("The server refused %1 of %2 AT jobs:").arg(refused.size()).arg(lines.size());
+    text << VeskProcessingTexts::tr("The server refused %1 of %2 AT jobs:")
+                .arg(refused.size())
+                .arg(lines.size());
     for (int i = 0; i < refused.size() && i < kNamedInMessage; ++i)
         text << QStringLiteral("- ") + describe(refused.at(i)) + QStringLiteral(": ") + refused.at(i).refusal;
     if (refused.size() > kNamedInMessage)
-        text << tr_("... and %1 more (see Log).").arg(refused.size() - kNamedInMessage);
+        text << VeskProcessingTexts::tr("... and %1 more (see Log).").arg(refused.size() - kNamedInMessage);
     if (created.isEmpty()) {
-        text << tr_("No AT job was created.");
+        text << VeskProcessingTexts::tr("No AT job was created.");
     } else {
-        text << tr_("These %1 AT jobs were created and stay scheduled:").arg(created.size());
+        text << VeskProcessingTexts::tr("These %1 AT jobs were created and stay scheduled:")
+                    .arg(created.size());
         for (int i = 0; i < created.size() && i < kNamedInMessage; ++i)
-            text << QStringLiteral("- ") + tr_("job %1").arg(created.at(i).jobId) + QStringLiteral(": ") +
-                        describe(created.at(i));
+            text << QStringLiteral("- ") + VeskProcessingTexts::tr("job %1").arg(created.at(i).jobId) +
+                        QStringLiteral(": ") + describe(created.at(i));
         if (created.size() > kNamedInMessage)
-            text << tr_("... and %1 more (see Log).").arg(created.size() - kNamedInMessage);
+            text << VeskProcessingTexts::tr("... and %1 more (see Log).")
+                        .arg(created.size() - kNamedInMessage);
     }
     VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
     p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, text.join(QLatin1Char('\n')));
@@ -196,7 +201,7 @@ JobData createJobs(VeskProcessing& p, const JobOptions& o) {
                                        request.date + QLatin1Char(' ') + request.time);
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("Invalid date or time for the jobs. See Log for details."));
+                     VeskProcessingTexts::tr("Invalid date or time for the jobs. See Log for details."));
         return EmptyList{};
     };
     if (!moment(request.date, request.time))
@@ -218,10 +223,11 @@ JobData createJobs(VeskProcessing& p, const JobOptions& o) {
             VeskProcessing::logger().error(QStringLiteral("The wake-up moment could not be worked out: ") +
                                            words);
             VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                         tr_("The server could not work out the wake-up time for %1 (is it a time "
-                             "of that day in the server's time zone?): %2\nNo AT job was created.")
-                             .arg(momentText(request.date + request.time), words));
+            p.set_result(
+                RET_SSHCMDERR, MsgEnum::MS_ERR,
+                VeskProcessingTexts::tr("The server could not work out the wake-up time for %1 (is it a time "
+                                        "of that day in the server's time zone?): %2\nNo AT job was created.")
+                    .arg(momentText(request.date + request.time), words));
             return AbsentOutput{};
         }
         request.wake = *wake;
@@ -249,7 +255,7 @@ JobData listJobs(VeskProcessing& p, const JobOptions&) {
         VeskProcessing::logger().error(QStringLiteral("The job queue could not be read: ") + words);
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("The server refused to list the AT jobs: %1").arg(words));
+                     VeskProcessingTexts::tr("The server refused to list the AT jobs: %1").arg(words));
         return TextRows();
     }
     const std::optional<TextRows> queue = parseQueue(*queueOut);
@@ -282,7 +288,7 @@ JobData deleteJobs(VeskProcessing& p, const JobOptions& o) {
         VeskProcessing::logger().error(QStringLiteral("AT jobs not removed: ") + words);
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("The server did not remove every AT job: %1").arg(words));
+                     VeskProcessingTexts::tr("The server did not remove every AT job: %1").arg(words));
     }
     return outputData(out);
 }
@@ -391,7 +397,8 @@ void readCreateOutput(QVector<CreatedLine>& lines, const QString& errorOutput) {
     }
     // Lines the script did not get to (it was ended) made no job that anybody saw.
     for (int i = n; i < lines.size(); ++i) {
-        lines[i].refusal = said.isEmpty() ? tr_("no answer from at") : said.join(QStringLiteral(" / "));
+        lines[i].refusal =
+            said.isEmpty() ? VeskProcessingTexts::tr("no answer from at") : said.join(QStringLiteral(" / "));
         said.clear();
     }
 }

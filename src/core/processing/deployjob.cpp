@@ -14,9 +14,9 @@ namespace deployjob {
 
 namespace {
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 // The script holds the administrator password: it goes whatever became of the job. When
 // this job's script reached the server (written) and cannot be removed, the user is told.
@@ -29,9 +29,10 @@ void removeScript(VeskProcessing& p, bool written) {
         return;
     VeskProcessing::logger().warning(QStringLiteral("The deploy script was not removed from the server: ") +
                                      kDeployScript);
-    const QString notice = tr_("The deploy script %1 could not be removed from the server; it holds the "
-                               "administrator password. Remove it by hand.")
-                               .arg(kDeployScript);
+    const QString notice =
+        VeskProcessingTexts::tr("The deploy script %1 could not be removed from the server; it holds the "
+                                "administrator password. Remove it by hand.")
+            .arg(kDeployScript);
     if (p.ret() == RET_OK) {
         VeskProcessing::logger().warning(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_WARN, notice);
@@ -51,7 +52,8 @@ std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, 
     if (!written) {
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
         p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("The deploy script could not be written to the server. See Log for details."));
+                     VeskProcessingTexts::tr(
+                         "The deploy script could not be written to the server. See Log for details."));
         return std::nullopt;
     }
     VeskProcessing::logger().ssh(QStringLiteral("Set executable bit"));
@@ -66,7 +68,8 @@ std::optional<QString> writeAndRun(VeskProcessing& p, const QByteArray& script, 
         if (p.ret() == RET_OK && !p.copyToRemote(empty, kDeployLog, 0600)) {
             VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
             p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                         tr_("The deploy log %1 could not be created on the server. See Log for details.")
+                         VeskProcessingTexts::tr(
+                             "The deploy log %1 could not be created on the server. See Log for details.")
                              .arg(kDeployLog));
             return std::nullopt;
         }

@@ -18,9 +18,9 @@ namespace depotjobs {
 
 namespace {
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
     p.logBanner(QStringLiteral("UNLOCK PRODUCT(S)"));
@@ -38,7 +38,8 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
                 VeskProcessing::logger().error(QStringLiteral("Set return code to RET_PUNLOCK"));
                 p.set_result(
                     RET_PUNLOCK, MsgEnum::MS_ERR,
-                    tr_("The file %1 could not be created on the server. Nothing was unlocked. See Log "
+                    VeskProcessingTexts::tr(
+                        "The file %1 could not be created on the server. Nothing was unlocked. See Log "
                         "for details.")
                         .arg(kUpdateObjectsFile));
                 data = AbsentOutput{};
@@ -57,7 +58,8 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
                                                QString::number(p.last_exit_status()));
                 VeskProcessing::logger().error(QStringLiteral("Set return code to RET_PUNLOCK"));
                 p.set_result(RET_PUNLOCK, MsgEnum::MS_ERR,
-                             tr_("The product objects could not be written to %1 on the server. Nothing was "
+                             VeskProcessingTexts::tr(
+                                 "The product objects could not be written to %1 on the server. Nothing was "
                                  "unlocked. See Log for details.")
                                  .arg(kUpdateObjectsFile));
                 data = AbsentOutput{};
@@ -73,7 +75,7 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
         VeskProcessing::logger().error(QStringLiteral("Unlocking stopped: ") +
                                        p._obscurepass(QString::fromLocal8Bit(e.what())));
         p.set_result(RET_PUNLOCK, MsgEnum::MS_ERR,
-                     tr_("Error during command execution. Check Log for details."));
+                     VeskProcessingTexts::tr("Error during command execution. Check Log for details."));
         return EmptyList{};
     }
     return data;
@@ -87,7 +89,8 @@ bool checkStems(VeskProcessing& p, const QStringList& stems) {
         return true;
     VeskProcessing::logger().error(QStringLiteral("Invalid package name, nothing done: ") + *bad);
     VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-    p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, tr_("Invalid package name. See Log for details."));
+    p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                 VeskProcessingTexts::tr("Invalid package name. See Log for details."));
     return false;
 }
 
@@ -129,7 +132,8 @@ JobData productUpdater(VeskProcessing& p, const JobOptions&) {
                                            OpEnum::DO_PRODUPDATER, RET_PRODUPDRUN, false));
     VeskProcessing::logger().warning(QStringLiteral("Package updater running, process id(s): ") +
                                      pids->trimmed());
-    p.set_result(RET_PRODUPDRUN, MsgEnum::MS_ERR, tr_("vesk package update process already running."));
+    p.set_result(RET_PRODUPDRUN, MsgEnum::MS_ERR,
+                 VeskProcessingTexts::tr("vesk package update process already running."));
     return *pids;
 }
 
@@ -155,8 +159,9 @@ JobData shutdownDepot(VeskProcessing& p, bool reboot) {
         VeskProcessing::logger().error(QStringLiteral("shutdown ended with exit status ") +
                                        QString::number(p.last_exit_status()));
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     tr_("The server refused to shut down or restart. See Log for details."));
+        p.set_result(
+            RET_SSHCMDERR, MsgEnum::MS_ERR,
+            VeskProcessingTexts::tr("The server refused to shut down or restart. See Log for details."));
     }
     return outputData(out);
 }

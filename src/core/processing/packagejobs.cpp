@@ -21,9 +21,9 @@ namespace packagejobs {
 
 namespace {
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 const ConfigHandler& config() {
     const ConfigHandler* c = ConfigHandler::cfg();
@@ -62,7 +62,7 @@ JobData build(VeskProcessing& p, const JobOptions&) {
         VeskProcessing::logger().ssh(QStringLiteral("Package already build."));
         VeskProcessing::logger().warning(QStringLiteral("Set return code to RET_PEXISTS"));
         p.set_result(RET_PEXISTS, MsgEnum::MS_WARN,
-                     tr_("Package has been build before. It will not be overwritten!"));
+                     VeskProcessingTexts::tr("Package has been build before. It will not be overwritten!"));
         return EmptyList{};
     }
     return outputData(p._processAction(VeskProcessing::shellCommand(config().buildcommand()),
@@ -81,7 +81,7 @@ JobData install(VeskProcessing& p, const JobOptions& o, bool setup) {
             VeskProcessing::logger().ssh(QStringLiteral("Package not available: ") + c.local_package_path());
             VeskProcessing::logger().warning(QStringLiteral("Set return code to RET_PINSTALL"));
         }
-        p.set_result(code, MsgEnum::MS_ERR, tr_("Package file could not be found!"));
+        p.set_result(code, MsgEnum::MS_ERR, VeskProcessingTexts::tr("Package file could not be found!"));
         return EmptyList{};
     }
     const QStringList cmd =
@@ -156,13 +156,13 @@ JobData import(VeskProcessing& p, const JobOptions& o) {
     VeskProcessing::logger().debug(QStringLiteral("Dest. file: ") + dest);
     std::optional<QString> out;
     try {
-        emit p.progressChanged(tr_("Copying file to:") + QLatin1Char(' ') + dest);
+        emit p.progressChanged(VeskProcessingTexts::tr("Copying file to:") + QLatin1Char(' ') + dest);
         VeskProcessing::logger().ssh(QStringLiteral("Copy file: ") + file + QStringLiteral(" --> ") + dest);
         if (!p.copyToRemote(file, dest)) {
             copyFailed(p, file, dest);
             return AbsentOutput{};
         }
-        emit p.progressChanged(tr_("Extracting..."));
+        emit p.progressChanged(VeskProcessingTexts::tr("Extracting..."));
         // "&&": a folder that cannot be entered must not extract into the login directory.
         out = p._processAction(VeskProcessing::shellCommand(QStringLiteral("cd ") + shell_quote(folder) +
                                                             QStringLiteral(" && ") + KYT_EXTRACT +
@@ -226,12 +226,14 @@ std::optional<QString> setRightsOn(VeskProcessing& p, const QString& path, OpEnu
         VeskProcessing::logger().error(withPassword ? QStringLiteral("sudo refused the password")
                                                     : QStringLiteral("sudo asked for a password"));
         VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     withPassword
-                         ? tr_("The sudo password was refused by the server. The rights were not set. "
-                               "See Log for details.")
-                         : tr_("sudo on the server asks for a password. The rights were not set. "
-                               "See Log for details."));
+        p.set_result(
+            RET_SSHCMDERR, MsgEnum::MS_ERR,
+            withPassword
+                ? VeskProcessingTexts::tr(
+                      "The sudo password was refused by the server. The rights were not set. "
+                      "See Log for details.")
+                : VeskProcessingTexts::tr("sudo on the server asks for a password. The rights were not set. "
+                                          "See Log for details."));
     }
     return out;
 }

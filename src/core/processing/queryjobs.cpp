@@ -15,9 +15,9 @@ namespace queryjobs {
 
 namespace {
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 const QString kMd5Marker = QStringLiteral("-@MD5@-");
 
@@ -99,7 +99,7 @@ JobData repoContent(VeskProcessing& p, const JobOptions&) {
     // A failed command keeps its own (more severe) result.
     if (content.warned && p.ret() == RET_OK)
         p.set_result(RET_NOREPO, MsgEnum::MS_INFO,
-                     tr_("Error during command execution. Check Log for details."));
+                     VeskProcessingTexts::tr("Error during command execution. Check Log for details."));
     return content.entries;
 }
 

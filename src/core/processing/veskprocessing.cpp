@@ -29,9 +29,9 @@ namespace {
 
 constexpr qint64 kCopyChunk = 128 * 1024;
 
-QString tr_(const char* text) {
-    return QCoreApplication::translate("VeskProcessing", text);
-}
+struct VeskProcessingTexts {
+    Q_DECLARE_TR_FUNCTIONS(VeskProcessing)
+};
 
 struct ProcessState {
     HostKeyQuestion question;
@@ -295,7 +295,7 @@ VeskProcessing::VeskProcessing(ControlFileData* control, HostKeyPolicy hostkey_p
         add_secret(c->vesk_pass());
         add_secret(c->root_pass());
     }
-    m_retmsg = tr_("Command executed.");
+    m_retmsg = VeskProcessingTexts::tr("Command executed.");
 }
 
 VeskProcessing::~VeskProcessing() = default;
@@ -331,7 +331,7 @@ void VeskProcessing::failConnection(const QString& description, const QString& h
     logger().error(text);
     logger().error(QStringLiteral("Set return code to RET_SSHCONNERR"));
     set_result(RET_SSHCONNERR, MsgEnum::MS_ERR,
-               tr_("Error establishing SSH connection. See Log for details."));
+               VeskProcessingTexts::tr("Error establishing SSH connection. See Log for details."));
 }
 
 QStringList VeskProcessing::splitCommand(const QString& text) {
@@ -393,13 +393,14 @@ JobResult VeskProcessing::run(OpEnum action, const JobOptions& options) {
         logger().error(text);
         logger().error(QStringLiteral("Set return code to ") + retName(e.retval()));
         set_result(e.retval(), MsgEnum::MS_ERR,
-                   tr_("The working directory could not be entered on the server. See Log for details."));
+                   VeskProcessingTexts::tr(
+                       "The working directory could not be entered on the server. See Log for details."));
         data = AbsentOutput{};
     } catch (const std::exception& e) {
         logger().error(QStringLiteral("Unexpected error during job processing: ") +
                        _obscurepass(QString::fromLocal8Bit(e.what())));
         set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                   tr_("Unexpected error during job processing. See Log for details."));
+                   VeskProcessingTexts::tr("Unexpected error during job processing. See Log for details."));
         data = AbsentOutput{};
     }
     reset_shell();
@@ -571,7 +572,8 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
     case RunOutcome::Status::ProgramNotFound:
         if (!cleanup) {
             logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-            set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, tr_("Command not found. See Log for details."));
+            set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                       VeskProcessingTexts::tr("Command not found. See Log for details."));
         }
         logger().error(QStringLiteral("Command not found. See Log for details: ") + masked);
         return std::nullopt;
@@ -610,8 +612,9 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
         logger().error(QStringLiteral("Command ended by signal SIG") + outcome.exitSignal +
                        QStringLiteral(": ") + masked);
         logger().error(QStringLiteral("Set return code to ") + retName(retval));
-        set_result(retval, MsgEnum::MS_ERR,
-                   tr_("The command was ended by a signal on the server. See Log for details."));
+        set_result(
+            retval, MsgEnum::MS_ERR,
+            VeskProcessingTexts::tr("The command was ended by a signal on the server. See Log for details."));
     }
     if (marker)
         marker->finish();
@@ -649,7 +652,7 @@ std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
             if (folded.contains(row.search)) {
                 logger().error(line);
                 found = true;
-                add(tr_(row.message));
+                add(VeskProcessingTexts::tr(row.message));
             }
         }
         // Any other "error" counts only as long as nothing more specific was found.
@@ -657,7 +660,7 @@ std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
             !folded.contains(QLatin1String("info: adding file"))) {
             logger().error(line);
             found = true;
-            add(tr_("Undefined error occurred. Check log."));
+            add(VeskProcessingTexts::tr("Undefined error occurred. Check log."));
         }
         if (!found && info_logger)
             logger().log(*info_logger, line);

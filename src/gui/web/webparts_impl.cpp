@@ -1,5 +1,5 @@
 // The web part's entry point: the help viewer and the report viewer.
-#include "helpviewer.h"
+#include "helpviewer/helpviewer.h"
 #include "htmlview.h"
 #include "webparts.h"
 

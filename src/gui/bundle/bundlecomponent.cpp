@@ -1,0 +1,120 @@
+#include "bundlecomponent.h"
+
+#include "bundledialog.h"
+#include "confighandler.h"
+#include "constants.h"
+#include "tools.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kyt {
+
+namespace {
+struct BundleControllerTexts {
+    Q_DECLARE_TR_FUNCTIONS(bundleController)
+};
+const QString kProposal = QStringLiteral("meta-");
+const QString kSetupScript = QStringLiteral("dummy.veskscript");
+} // namespace
+
+BundleComponent::BundleComponent(ComponentHost* host)
+    : ToolComponent(host) {
+    model_products = new TableModel(0, 3, this);
+    model_products->setObjectName(QStringLiteral("model_products"));
+    retranslateMsg();
+    m_dialog = new BundleDialog(this, host->mainWindow());
+    set_ui(m_dialog);
+    connect(m_dialog, &ToolDialog::dialogOpened, this, [this] {
+        hideStartup();
+        m_dialog->update_ui();
+    });
+    connect(m_dialog, &ToolDialog::dialogClosed, this, &ToolComponent::showStartup);
+}
+
+BundleComponent::~BundleComponent() {
+    delete m_dialog;
+}
+
+void BundleComponent::retranslateMsg() {
+    model_products->setHorizontalHeaderLabels({BundleControllerTexts::tr("product id"),
+                                               BundleControllerTexts::tr("version"),
+                                               BundleControllerTexts::tr("description")});
+}
+
+void BundleComponent::update_model_data() {
+    if (!productlist_dict)
+        parentController()->do_getproducts();
+    if (productlist_dict && !productlist_dict->isEmpty())
+        host()->update_table_model(model_products, productRows());
+}
+
+std::optional<QString> BundleComponent::askName() {
+    const QRegularExpression idPattern(ConfigHandler::cfg()->age() == QLatin1String("True")
+                                           ? KYT_PRODUCT_ID_REGEX_NEW
+                                           : KYT_PRODUCT_ID_REGEX_OLD);
+    QString proposal = kProposal;
+    for (;;) {
+        const MsgAnswer answer = msgbox(
+            BundleControllerTexts::tr("Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):"),
+            MsgEnum::MS_QUEST_PHRASE, m_dialog, proposal);
+        if (!answer.answered || !answer.accepted)
+            return std::nullopt;
+        if (!answer.text.isEmpty() && idPattern.match(answer.text).hasMatch())
+            return answer.text;
+        msgbox(BundleControllerTexts::tr("Package name is no valid product id!"), MsgEnum::MS_ALWAYS,
+               m_dialog);
+        proposal = answer.text;
+    }
+}
+
+void BundleComponent::create_bundle(const QStringList& prods) {
+    if (prods.isEmpty()) {
+        logger().debug(QStringLiteral("Nothing selected."));
+        return;
+    }
+    const QString question = BundleControllerTexts::tr("Create product bundle now?") +
+                             QStringLiteral("\n\n") + BundleControllerTexts::tr("Chosen products:") +
+                             QStringLiteral("\n\n") + prods.join(QLatin1Char('\n'));
+    if (!msgbox(question, MsgEnum::MS_QUEST_YESNO, m_dialog).yes)
+        return;
+    logger().debug(QStringLiteral("Selected products: ") + prods.join(QStringLiteral(", ")));
+
+    QString folder;
+    for (;;) {
+        const std::optional<QString> name = askName();
+        if (!name) {
+            msgbox(BundleControllerTexts::tr("Package creation canceled!"), MsgEnum::MS_ALWAYS, m_dialog);
+            logger().debug(QStringLiteral("Package bundle creation canceled by the user."));
+            showStartup();
+            return;
+        }
+        folder = Helper::concat_path_native(ConfigHandler::cfg()->dev_dir(), *name);
+        logger().info(QStringLiteral("Chosen directory for new project: ") + folder);
+        if (!QFileInfo::exists(folder))
+            break;
+        msgbox(BundleControllerTexts::tr("Package name already exists. Please choose another package name!"),
+               MsgEnum::MS_ALWAYS, m_dialog);
+    }
+
+    BaseController* project = parentController();
+    host()->project_create(folder);
+    // The open project may have been kept (unsaved changes, the user declined) or the
+    // creation failed: then nothing of the bundle goes into whatever is open now.
+    if (project->controlData()->projectfolder() != folder) {
+        logger().debug(QStringLiteral("Package bundle not created: the project was not opened."));
+        return;
+    }
+    for (const QString& product : prods)
+        project->add_setup_before_dependency(product);
+    ControlFileData* data = project->controlData();
+    data->set_priority(-100);
+    data->set_setupScript(kSetupScript);
+    data->create_script_stub(kSetupScript);
+    project->save_backend();
+    logger().debug(QStringLiteral("Package bundle creation finished."));
+}
+
+} // namespace kyt

@@ -1,0 +1,124 @@
+#include "deployagentdialog.h"
+
+#include "confighandler.h"
+#include "constants.h"
+#include "deployagentcomponent.h"
+
+#include <QCloseEvent>
+#include <QRegularExpression>
+
+namespace kyt {
+
+DeployAgentDialog::DeployAgentDialog(DeployAgentComponent* component, QWidget* parent)
+    : ToolDialog(parent)
+    , m_component(component) {
+    setupUi(this);
+    setEventOwner(component);
+    m_destinationGroup =
+        new SpecialOptionButtonGroup(chkDeployToMulti, nullptr, {inpDestMulti}, {inpDestSingle}, this);
+    m_destinationGroup->setChecked(chkDeployToMulti->isChecked());
+    connect(chkDeployToMulti, &QCheckBox::clicked, this,
+            [this] { m_destinationGroup->setChecked(chkDeployToMulti->isChecked()); });
+    connect(this, &QDialog::finished, this, [this] {
+        storePreActions();
+        emit dialogClosed();
+    });
+    connect(btnShowLog, &QPushButton::clicked, this, &DeployAgentDialog::showLogRequested);
+    connect(btnDeploy, &QPushButton::clicked, this, &DeployAgentDialog::deploy);
+    connect(btnClose, &QPushButton::clicked, this, &DeployAgentDialog::close);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_DEPLOY); });
+}
+
+void DeployAgentDialog::show_() {
+    logger().debug(QStringLiteral("Open deploy agent dialog"));
+    emit dialogOpened();
+    cmbPreExec->clear();
+    cmbPreExec->addItem(QString());
+    cmbPreExec->addItems(ConfigHandler::cfg()->predeploycmds());
+    show();
+    raise();
+    activateWindow();
+}
+
+QStringList DeployAgentDialog::destinations() const {
+    QStringList out;
+    if (chkDeployToMulti->isChecked()) {
+        for (const QString& raw : inpDestMulti->toPlainText().split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty())
+                continue;
+            // The whole line: an address found inside "x 10.1.2.3" is no destination.
+            if (matches_whole(KYT_VALID_IP_ADDRESS_REGEX, line) ||
+                matches_whole(KYT_VALID_HOSTNAME_REGEX, line))
+                out << line;
+            else
+                logger().warning(QStringLiteral("Obviously, no network name or ip: ") + line);
+        }
+    } else {
+        const QString single = inpDestSingle->text().trimmed();
+        if (!single.isEmpty())
+            out << single;
+    }
+    return out;
+}
+
+DeployOptions DeployAgentDialog::options() const {
+    DeployOptions o;
+    o.pre_action = cmbPreExec->currentText().trimmed();
+    o.user = inpUser->text().trimmed();
+    o.pass = inpPass->text().trimmed();
+    o.usefqdn = chkUseFQDN->isChecked();
+    o.ignoreping = chkIgnorePing->isChecked();
+    o.skipexisting = chkSkipExisting->isChecked();
+    if (rdStartVeskclientd->isChecked())
+        o.post_action = QStringLiteral("startclient");
+    else if (rdReboot->isChecked())
+        o.post_action = QStringLiteral("reboot");
+    else if (rdShutdown->isChecked())
+        o.post_action = QStringLiteral("shutdown");
+    o.proceed = chkProceed->isChecked();
+    return o;
+}
+
+void DeployAgentDialog::deploy() {
+    logger().debug(QStringLiteral("Deploy client agent"));
+    const QStringList dest = destinations();
+    if (dest.isEmpty()) {
+        logger().info(QStringLiteral("No destination."));
+        return;
+    }
+    splash()->show_();
+    QStringList quoted;
+    for (const QString& d : dest)
+        quoted << QLatin1Char('\'') + d + QLatin1Char('\'');
+    logger().info(QStringLiteral("Possible destinations: [") + quoted.join(QStringLiteral(", ")) +
+                  QLatin1Char(']'));
+    m_component->start_deploy(dest, options());
+    splash()->close();
+}
+
+QStringList DeployAgentDialog::preActions() const {
+    QStringList kept;
+    for (int i = 0; i < cmbPreExec->count(); ++i) {
+        const QString entry = cmbPreExec->itemText(i).trimmed();
+        if (!entry.isEmpty() && !kept.contains(entry))
+            kept << entry;
+    }
+    const QString current = cmbPreExec->currentText().trimmed();
+    if (!current.isEmpty() && !kept.contains(current))
+        kept << current;
+    while (kept.size() > MAX_PREDEPLOYCMDS)
+        kept.removeFirst();
+    return kept;
+}
+
+void DeployAgentDialog::storePreActions() {
+    ConfigHandler::cfg()->set_predeploycmds(preActions());
+}
+
+void DeployAgentDialog::closeEvent(QCloseEvent* event) {
+    logger().debug(QStringLiteral("Closing dialog"));
+    ToolDialog::closeEvent(event);
+}
+
+} // namespace kyt

@@ -1,0 +1,229 @@
+// The project controller of the graphical workbench: mirrors the loaded package in three item
+// models for the main window, runs the project operations of the window with their questions,
+// shows every message (msgbox) and owns the window, the start dialog and the tool components.
+#pragma once
+
+#include "base.h"
+#include "componenthost.h"
+#include "processing/sshrunner.h"
+#include "utilities.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QCloseEvent;
+class QStandardItem;
+class QStandardItemModel;
+class QWidget;
+
+namespace kyt {
+
+class MainWindow;
+class StartupDialog;
+// Tool windows and their components, built on their own. Each is registered in the constructor
+// (see "Owned tool components" in main.cpp), created the first time it is used and shown by the
+// matching *_dialog(); while one is not built in, its actions and buttons stay disabled.
+class SettingsController;
+class ScriptTreeDialog;
+class ChangelogEditorComponent;
+class QuickUninstallComponent;
+class SchedulerComponent;
+class DeployAgentComponent;
+class DepotManagerComponent;
+class BundleComponent;
+class LockedProductsComponent;
+class ProgramUpdate;
+class PackageCheckDialog;
+
+// The question for an unknown SSH host key: host, port, key type and SHA-256 fingerprint,
+// Accept or Reject (the default button).
+class HostKeyDialog : public QDialog {
+public:
+    HostKeyDialog(const HostKeyInfo& info, QWidget* parent);
+};
+
+// A tool window or component that is created the first time it is used (get() or ->), so that
+// the start builds only what the first screen shows. Tested as a pointer it tells whether it
+// exists, as before: `if (treedlg) treedlg->close();` creates nothing.
+template <class T> class OnDemand {
+public:
+    void set_factory(std::function<T*()> make) { m_make = std::move(make); }
+    // Built in: it can be created.
+    bool available() const { return !m_object.isNull() || m_make; }
+    bool created() const { return !m_object.isNull(); }
+    explicit operator bool() const { return created(); }
+    // Creates it on first use; once created and gone (destroyed with its parent), stays null.
+    T* get() {
+        if (!m_tried && m_make) {
+            m_tried = true;
+            m_object = m_make();
+        }
+        return m_object;
+    }
+    T* operator->() { return get(); }
+
+private:
+    std::function<T*()> m_make;
+    QPointer<T> m_object;
+    bool m_tried = false;
+};
+
+class MainWindowController : public BaseController, public ComponentHost, public Retranslatable {
+    Q_OBJECT
+public:
+    KYT_LOGGER("Kyt.controller.main.MainWindowController")
+
+    // Builds models, window and components, shows the window and runs the command-line
+    // actions (a package path given) or shows the start dialog.
+    explicit MainWindowController(const CommandLineArgs& args, QObject* parent = nullptr);
+    ~MainWindowController() override;
+
+    // ---- ComponentHost ---------------------------------------------------------------------
+    BaseController* controller() override { return this; }
+    QWidget* mainWindow() override;
+    StartupDialog* startup() override { return m_startup; }
+    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override;
+    void model_data_changed() override;
+    void project_create(const QString& folder) override;
+
+    // ---- Models ------------------------------------------------------------------------------
+    void generate_model();
+    void connect_signals();
+    void update_model_data();
+    void model_append_row(QStandardItemModel* model, const QVariantList& values);
+    void update_backend_data();
+    void add_dependency();
+    void remove_dependency(int row);
+    void add_property(const QString& name = QStringLiteral("new_property"));
+    void remove_property(int row);
+    void set_selected_script(const QString& path, const QString& kind);
+
+    QStandardItemModel* model_fields = nullptr;
+    QStandardItemModel* model_dependencies = nullptr;
+    QStandardItemModel* model_properties = nullptr;
+
+    // ---- Project -----------------------------------------------------------------------------
+    void reset_state();
+    // Writes what is typed but not yet submitted (main window fields, an open changelog
+    // editor) into the models, so that it counts as an edit.
+    void submit_pending_edits();
+    bool project_close(bool showStartup = true);
+    void project_save();
+    void project_build();
+    void project_load(const QString& project);
+    void project_copy(const QString& destination);
+    void package_import(const QString& packagefile);
+    void show_changelogeditor();
+    void show_scripttree();
+    void get_properties_from_scripts();
+    void get_package_logos();
+    void showSettings();
+    // Tool windows (each does nothing while its component is not built in).
+    void quickuninstall_dialog();
+    void lockedproducts_dialog();
+    void bundle_dialog();
+    void scheduler_dialog();
+    void deployagent_dialog();
+    void depotmanager_dialog();
+    // The package check of the window's data (F7): shows the findings list beside the window.
+    void check_package();
+    // Goes to where a finding lies: its field, dependency or property row, or its script
+    // (opened in the script editor).
+    void goto_finding(const CheckFinding& finding);
+    void show_check_findings(const CheckFindings& findings) override;
+    // An error box that also offers the package check (the box of a missing script); with
+    // the answer "show", the findings list opens once the current event is done.
+    void offer_check(const QString& text);
+    // The preload marker of offer_check's error box (box answerers see it).
+    static const QString OFFER_CHECK;
+    // The preload marker of a yes/no question whose default answer is No.
+    static const QString DEFAULT_NO;
+    // The program update check and the downloads (mainupdate.h).
+    void update_check();
+    std::optional<QString> download_file(const QString& url, const QString& folder = QString());
+    ProgramUpdate* programUpdate() const { return m_update; }
+    // The window's close handler hands its close event here: accepted or ignored.
+    void quit_application(QCloseEvent* event);
+
+    MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
+                     QObject* parent = nullptr, const QString& preload = QString()) override;
+    void retranslateMsg() override;
+
+    // The question shown for an unknown SSH host key (modal, Accept/Reject).
+    bool ask_host_key(const HostKeyInfo& info);
+
+    MainWindow* ui() const { return m_window; }
+    bool modelDataChanged() const { return _modelDataChanged; }
+    bool activeProject() const { return _active_project; }
+    bool downloadInProgress() const;
+    QString runUpdater() const;
+    void set_run_updater(const QString& path);
+    void set_download_in_progress(bool v);
+
+    // The size text of the copy question: 1536 -> "1.5KiB".
+    static QString size_text(qint64 bytes);
+
+    // Tests: when set, questions and message boxes are answered by this function instead of
+    // being shown (the status bar still gets its text). Set it before the controller exists
+    // to cover the command-line actions run at construction.
+    using BoxAnswerer = std::function<MsgAnswer(const QString& text, MsgEnum type, const QString& preload)>;
+    static void setBoxAnswerer(BoxAnswerer answerer);
+
+    // Owned components (created on first use; see main.cpp).
+    OnDemand<SettingsController> settingsCtr;
+    OnDemand<ScriptTreeDialog> treedlg;
+    ChangelogEditorComponent* chLogEditor = nullptr;
+    OnDemand<QuickUninstallComponent> quickuninstall;
+    OnDemand<SchedulerComponent> scheduler;
+    OnDemand<DeployAgentComponent> deployagent;
+    OnDemand<DepotManagerComponent> depotmanager;
+    OnDemand<BundleComponent> bundle;
+    OnDemand<LockedProductsComponent> lockedproducts;
+    OnDemand<PackageCheckDialog> checkdlg;
+
+signals:
+    void modelDataUpdated(int tab);
+    void projectImageLoaded(const QStringList& paths);
+    void projectLoaded(const QString& folder);
+    void progressChanged(double percent);
+
+private:
+    // The field and table models from the product data without any notification.
+    void update_model_data_quiet();
+    // update_table_model for rows of texts (the dependencies).
+    void update_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
+    // Actions and start dialog buttons of tools that are not built in stay disabled.
+    void enableComponentActions();
+    void connectModel(QStandardItemModel* model);
+    void disconnectModel(QStandardItemModel* model);
+    void place_window();
+    QWidget* parentWidget(QObject* parent) const;
+    // The window's data written to the product data for a check; false (reported) when a
+    // field holds a value the product data refuses.
+    bool backend_for_check();
+
+    bool _modelDataChanged = false;
+    bool _active_project = false;
+    // Owns _download_in_progress and _run_updater.
+    ProgramUpdate* m_update = nullptr;
+
+    QPointer<MainWindow> m_window;
+    QPointer<StartupDialog> m_startup;
+    QHash<QStandardItemModel*, QList<QMetaObject::Connection>> m_modelConnections;
+    QMetaObject::Connection m_fieldConnection;
+    bool m_signalsConnected = false;
+    // Set once the changelog editor component is built in (it is created each time it opens).
+    bool m_changelogEditorAvailable = false;
+    // project_load is reading a package; a check asked for meanwhile waits for its end.
+    bool m_loading = false;
+    bool m_checkAfterLoad = false;
+};
+
+} // namespace kyt

@@ -1,0 +1,294 @@
+#include "schedulercomponent.h"
+
+#include "clock.h"
+#include "confighandler.h"
+#include "schedulerdialog.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+
+namespace kyt {
+
+namespace {
+struct SchedulerComponentTexts {
+    Q_DECLARE_TR_FUNCTIONS(SchedulerComponent)
+};
+bool reloadForAt() {
+    return ConfigHandler::cfg()->reload_for_at() == QLatin1String("True");
+}
+// A group's parent: absent for a top group (null, missing or empty).
+std::optional<QString> parentOf(const QJsonObject& group, const QString& parentKey) {
+    const QJsonValue v = group.value(parentKey);
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    const QString text = v.toVariant().toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void buildChildren(SchedulerComponent::TreeNode& node, const JsonObjectList& groups, const QString& key,
+                   const QString& parentKey, QSet<QString>& path) {
+    QList<SchedulerComponent::TreeNode> children;
+    for (const QJsonObject& group : groups) {
+        if (parentOf(group, parentKey) != node.id)
+            continue;
+        SchedulerComponent::TreeNode child;
+        child.id = group.value(key).toVariant().toString();
+        // A group listed twice under itself would never end.
+        if (path.contains(*child.id))
+            continue;
+        path.insert(*child.id);
+        buildChildren(child, groups, key, parentKey, path);
+        path.remove(*child.id);
+        children << child;
+    }
+    if (!children.isEmpty())
+        node.children = children;
+}
+} // namespace
+
+const QString SchedulerComponent::NOT_ASSIGNED = QStringLiteral("_not_assigned");
+
+SchedulerComponent::SchedulerComponent(ComponentHost* host)
+    : ToolComponent(host) {
+    model_jobs = new TableModel(0, 7, this);
+    model_jobs->setObjectName(QStringLiteral("model_jobs"));
+    model_clients = new QStandardItemModel(0, 2, this);
+    model_clients->setObjectName(QStringLiteral("model_clients"));
+    model_products = new TableModel(0, 3, this);
+    model_products->setObjectName(QStringLiteral("model_products"));
+    retranslateMsg();
+
+    m_joblist = new JobListDialog(this, host->mainWindow());
+    m_jobcreator = new JobCreatorDialog(this, m_joblist);
+    set_ui(m_joblist);
+    connect(m_joblist, &ToolDialog::dialogOpened, this, [this] {
+        hideStartup();
+        m_joblist->update_ui();
+    });
+    connect(m_joblist, &ToolDialog::dialogClosed, this, &ToolComponent::showStartup);
+    connect(m_jobcreator, &ToolDialog::dialogOpened, m_jobcreator, &JobCreatorDialog::update_ui);
+    // However the creator closes, the list asks for the server again and shows its jobs.
+    connect(m_jobcreator, &QDialog::finished, m_joblist, [this] { m_joblist->update_ui(true); });
+    connect(this, &BaseController::dataAboutToBeAquired, m_jobcreator,
+            [this](const QVariant& step) { m_jobcreator->splash()->incProgress(step.toDouble()); });
+}
+
+SchedulerComponent::~SchedulerComponent() {
+    delete m_jobcreator;
+    delete m_joblist;
+}
+
+void SchedulerComponent::retranslateMsg() {
+    model_jobs->setHorizontalHeaderLabels(
+        {SchedulerComponentTexts::tr("client"), SchedulerComponentTexts::tr("packet"),
+         SchedulerComponentTexts::tr("action"), SchedulerComponentTexts::tr("date"),
+         SchedulerComponentTexts::tr("time"), SchedulerComponentTexts::tr("AT jobid"),
+         SchedulerComponentTexts::tr("user")});
+    model_clients->setHorizontalHeaderLabels(
+        {SchedulerComponentTexts::tr("client"), SchedulerComponentTexts::tr("desc")});
+    model_products->setHorizontalHeaderLabels({SchedulerComponentTexts::tr("product id"),
+                                               SchedulerComponentTexts::tr("version"),
+                                               SchedulerComponentTexts::tr("description")});
+}
+
+// ---- job list ----------------------------------------------------------------------------------
+
+void SchedulerComponent::update_model_data_jobs(bool force, bool querydepot) {
+    if (joblist.isEmpty() || force) {
+        if (querydepot) {
+            const std::optional<QString> server = parentController()->query_depot(false, m_joblist, false);
+            if (!server)
+                return; // the list and its server stay as they were
+            m_atServer = *server;
+        }
+        parentController()->do_getjobs(m_atServer);
+    }
+    host()->update_table_model(model_jobs, sortedRows(joblist));
+}
+
+void SchedulerComponent::delete_jobs(const QStringList& jobs) {
+    if (jobs.isEmpty()) {
+        logger().debug(QStringLiteral("Deletion canceled"));
+        return;
+    }
+    if (!msgbox(SchedulerComponentTexts::tr(
+                    "Do you really want to remove the selected job id(s)? This can't be undone!"),
+                MsgEnum::MS_QUEST_YESNO, m_joblist)
+             .yes)
+        return;
+    logger().debug(QStringLiteral("Remove AT jobs"));
+    parentController()->do_deletejobs(jobs, m_atServer);
+    update_model_data_jobs(true, false);
+}
+
+void SchedulerComponent::delete_all_jobs() {
+    if (joblist.isEmpty())
+        return;
+    if (!msgbox(SchedulerComponentTexts::tr("Do you really want to remove all job(s)? This can't be undone!"),
+                MsgEnum::MS_QUEST_YESNO, m_joblist)
+             .yes) {
+        logger().debug(QStringLiteral("Deletion canceled"));
+        return;
+    }
+    parentController()->do_deletealljobs(m_atServer);
+    update_model_data_jobs(true, false);
+}
+
+// ---- job creator -------------------------------------------------------------------------------
+
+JsonObjectList SchedulerComponent::find_unassigned(const JsonObjectList& clients,
+                                                   const JsonObjectList& links) {
+    QSet<QString> linked;
+    for (const QJsonObject& link : links)
+        linked.insert(text(link, QStringLiteral("objectId")));
+    JsonObjectList out;
+    for (const QJsonObject& client : clients) {
+        if (!linked.contains(text(client, QStringLiteral("id"))))
+            out << client;
+    }
+    return out;
+}
+
+SchedulerComponent::TreeNode SchedulerComponent::build_tree(const JsonObjectList& groups, const QString& key,
+                                                            const QString& parentKey,
+                                                            const std::optional<QString>& parent) {
+    TreeNode root;
+    root.id = parent;
+    QSet<QString> path;
+    if (parent)
+        path.insert(*parent);
+    buildChildren(root, groups, key, parentKey, path);
+    return root;
+}
+
+void SchedulerComponent::merge_clientlist(TreeNode& node, const JsonObjectList& links) {
+    if (node.client)
+        return;
+    if (node.children) {
+        for (TreeNode& child : *node.children)
+            merge_clientlist(child, links);
+    }
+    if (!node.id)
+        return;
+    QList<TreeNode> clients;
+    for (const QJsonObject& link : links) {
+        if (text(link, QStringLiteral("groupId")) != *node.id)
+            continue;
+        TreeNode client;
+        client.id = text(link, QStringLiteral("objectId"));
+        client.client = true;
+        clients << client;
+    }
+    if (clients.isEmpty())
+        return;
+    if (!node.children)
+        node.children = QList<TreeNode>();
+    *node.children += clients;
+}
+
+namespace {
+QList<QStandardItem*> treeRow(const SchedulerComponent::TreeNode& node, const QHash<QString, QString>& desc) {
+    auto* idItem = new QStandardItem(node.id ? *node.id : QStringLiteral("Root"));
+    auto* descItem = new QStandardItem(node.client && node.id ? desc.value(*node.id) : QString());
+    idItem->setEditable(false);
+    descItem->setEditable(false);
+    descItem->setSelectable(false);
+    const bool hasChildren = node.children && !node.children->isEmpty();
+    idItem->setSelectable(!hasChildren);
+    if (hasChildren) {
+        for (const SchedulerComponent::TreeNode& child : *node.children)
+            idItem->appendRow(treeRow(child, desc));
+    }
+    return {idItem, descItem};
+}
+} // namespace
+
+void SchedulerComponent::update_treeview_model(const TreeNode& tree, const JsonObjectList& clients) {
+    QHash<QString, QString> desc;
+    for (const QJsonObject& c : clients)
+        desc.insert(text(c, QStringLiteral("id")), text(c, QStringLiteral("description")));
+    model_clients->removeRows(0, model_clients->rowCount());
+    model_clients->appendRow(treeRow(tree, desc));
+}
+
+void SchedulerComponent::update_model_data_clients(bool force) {
+    BaseController* p = parentController();
+    if (!clientlist_dict || force || reloadForAt()) {
+        p->do_getclients(m_atServer);
+        emit dataAboutToBeAquired(10);
+        p->do_getgroups(m_atServer);
+        emit dataAboutToBeAquired(10);
+        p->do_getclientgroups(m_atServer);
+        emit dataAboutToBeAquired(10);
+    }
+    if (!clientlist_dict || clientlist_dict->isEmpty())
+        return; // a tree without clients leaves the model as it was
+    if (!groups_dict)
+        groups_dict = JsonObjectList();
+    if (!clientgroups_dict)
+        clientgroups_dict = JsonObjectList();
+    const JsonObjectList unassigned = find_unassigned(*clientlist_dict, *clientgroups_dict);
+    if (!unassigned.isEmpty()) {
+        groups_dict->append(
+            QJsonObject{{QStringLiteral("notes"), QString()},
+                        {QStringLiteral("description"), QStringLiteral("Unassgined Clients")},
+                        {QStringLiteral("type"), QStringLiteral("HostGroup")},
+                        {QStringLiteral("id"), NOT_ASSIGNED},
+                        {QStringLiteral("parentGroupId"), QStringLiteral("clientdirectory")}});
+        for (const QJsonObject& client : unassigned)
+            clientgroups_dict->append(
+                QJsonObject{{QStringLiteral("groupType"), QStringLiteral("HostGroup")},
+                            {QStringLiteral("type"), QStringLiteral("ObjectToGroup")},
+                            {QStringLiteral("groupId"), NOT_ASSIGNED},
+                            {QStringLiteral("objectId"), text(client, QStringLiteral("id"))}});
+    }
+    TreeNode tree = build_tree(*groups_dict);
+    merge_clientlist(tree, *clientgroups_dict);
+    update_treeview_model(tree, *clientlist_dict);
+}
+
+void SchedulerComponent::update_model_data_products(bool force) {
+    if (!productlist_dict || force || reloadForAt())
+        parentController()->do_getproducts(m_atServer);
+    host()->update_table_model(model_products, productRows());
+}
+
+bool SchedulerComponent::create_jobs(const QStringList& clients, const QStringList& products,
+                                     const QString& dateVal, const QString& timeVal, const QString& ataction,
+                                     bool on_demand, bool wol) {
+    if (clients.isEmpty()) {
+        msgbox(SchedulerComponentTexts::tr("No vesk client selected."), MsgEnum::MS_WARN, m_jobcreator);
+        return true;
+    }
+    if (products.isEmpty()) {
+        msgbox(SchedulerComponentTexts::tr("No vesk product selected."), MsgEnum::MS_WARN, m_jobcreator);
+        return true;
+    }
+    const QDateTime moment(QDate::fromString(dateVal, QStringLiteral("yyyyMMdd")),
+                           QTime::fromString(timeVal, QStringLiteral("hhmm")));
+    if (moment.isValid() && moment.addSecs(60) <= Clock::now()) {
+        // at runs a job whose moment has passed at once.
+        logger().debug(QStringLiteral("The moment of the jobs lies in the past: ") + dateVal + timeVal);
+        if (!msgbox(SchedulerComponentTexts::tr(
+                        "The chosen moment %1 lies in the past: the server would run these jobs at "
+                        "once. Create the AT jobs anyway?")
+                        .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                    MsgEnum::MS_QUEST_YESNO, m_jobcreator)
+                 .yes)
+            return false;
+    } else if (!msgbox(SchedulerComponentTexts::tr("Create AT jobs now?"), MsgEnum::MS_QUEST_YESNO,
+                       m_jobcreator)
+                    .yes) {
+        return true;
+    }
+    QStringList once = clients;
+    once.removeDuplicates();
+    parentController()->do_createjobs(once, products, ataction, dateVal, timeVal, on_demand, wol, m_atServer);
+    return true;
+}
+
+} // namespace kyt
