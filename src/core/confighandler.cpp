@@ -93,6 +93,7 @@ const QVector<ConfigHandler::Default>& ConfigHandler::defaults() {
         d("log", "logalways", F),
         d("log", "logfile", QStringLiteral("kyt-session.log")),
         d("log", "loglevel", QStringLiteral("INFO")),
+        d("log", "panelines", QStringLiteral("20000")),
         d("inet", "useproxy", F),
         d("inet", "chkupdstartup", F),
         d("inet", "updatesrv", UPDATER_HOST),

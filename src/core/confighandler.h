@@ -65,6 +65,7 @@ public:
     X(log_always, "log", "logalways")                                                                        \
     X(log_file, "log", "logfile")                                                                            \
     X(log_level, "log", "loglevel")                                                                          \
+    X(log_pane_lines, "log", "panelines")                                                                    \
     X(useproxy, "inet", "useproxy")                                                                          \
     X(updatecheck, "inet", "chkupdstartup")                                                                  \
     X(update_server, "inet", "updatesrv")                                                                    \

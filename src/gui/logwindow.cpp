@@ -1,9 +1,11 @@
 #include "logwindow.h"
 
+#include "confighandler.h"
 #include "constants.h"
 
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCodec>
 #include <QTextCursor>
@@ -42,6 +44,8 @@ bool onWidgetThread(const QObject* widget) {
 
 enum class Colour { Keep, Normal, Set };
 
+void dropOldLines(QTextEdit* widget);
+
 // Appends text at the end of the pane through a cursor of its own: the user's cursor and
 // selection stay as they are (inserting at the user's cursor would replace a selected word
 // and split its line).
@@ -57,6 +61,41 @@ void appendAtEnd(QTextEdit* widget, const QString& text, Colour colour, const QC
         end.setCharFormat(format);
     }
     end.insertText(text);
+    dropOldLines(widget);
+}
+
+// A pane keeps its newest lines (LogDialog::set_line_limit); the first time older ones go,
+// a note at its top says so. The log file keeps everything.
+const char* const kLineLimit = "kytLineLimit";
+const char* const kDroppedNote = "kytDroppedNote";
+
+void dropOldLines(QTextEdit* widget) {
+    const int limit = widget->property(kLineLimit).toInt();
+    if (limit <= 0)
+        return;
+    QTextDocument* doc = widget->document();
+    const bool noted = widget->property(kDroppedNote).toBool();
+    const int first = noted ? 1 : 0;
+    // Text ending in a line feed leaves an empty last block that is no line yet.
+    const int lines = doc->blockCount() - first - (doc->lastBlock().length() <= 1 ? 1 : 0);
+    if (lines <= limit)
+        return;
+    QTextCursor cut(doc->findBlockByNumber(first));
+    cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - limit);
+    cut.removeSelectedText();
+    if (!noted) {
+        QTextCursor top(doc);
+        QTextCharFormat format;
+        format.setForeground(QColor(Qt::gray));
+        format.setFontItalic(true);
+        top.insertText(
+            LogDialog::tr("[Older lines were removed from this pane; it keeps the newest %1 lines. "
+                          "The log file keeps everything.]")
+                .arg(limit),
+            format);
+        top.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        widget->setProperty(kDroppedNote, true);
+    }
 }
 
 // The user's cursor follows the new text unless the user has selected something; then the
@@ -479,6 +518,13 @@ LogDialog::LogDialog(QWidget* parent, QObject* startup, const QString& levelName
     m_sshHandler->setFormatter(LogLayout::Ssh);
     m_sshHandler->setLevel(LOG_SSHINFO);
 
+    // The panes keep a bounded number of lines and no undo history of what they were given.
+    for (QTextEdit* pane : {editLog, editSSH, editOutput})
+        pane->setUndoRedoEnabled(false);
+    bool ok = false;
+    const int limit = ConfigHandler::cfg() ? ConfigHandler::cfg()->log_pane_lines().toInt(&ok) : 0;
+    set_line_limit(ok && limit > 0 ? limit : kDefaultLineLimit);
+
     // Select first, connect afterwards: the initial selection changes nothing.
     cmbLogLevel->setCurrentIndex(levelIndex(levelName));
     connect(cmbLogLevel, qOverload<int>(&QComboBox::currentIndexChanged), this, &LogDialog::changeLogLevel);
@@ -488,6 +534,17 @@ LogDialog::LogDialog(QWidget* parent, QObject* startup, const QString& levelName
 LogDialog::~LogDialog() {
     // The destinations may outlive the window in the logger: they hold guarded pointers.
     restoreStandardStreams();
+}
+
+void LogDialog::set_line_limit(int lines) {
+    for (QTextEdit* pane : {editLog, editSSH, editOutput}) {
+        pane->setProperty(kLineLimit, lines);
+        dropOldLines(pane);
+    }
+}
+
+int LogDialog::line_limit() const {
+    return editLog->property(kLineLimit).toInt();
 }
 
 void LogDialog::setRunDestinations(std::shared_ptr<LogDestination> stderrDestination,

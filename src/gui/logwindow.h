@@ -138,6 +138,12 @@ public:
     void redirectStandardStreams();
     void restoreStandardStreams();
 
+    // Each pane keeps its newest `lines` lines (setting log_pane_lines; the log file keeps
+    // everything); a note at the pane's top says when older ones were removed.
+    static constexpr int kDefaultLineLimit = 20000;
+    void set_line_limit(int lines);
+    int line_limit() const;
+
     // Re-applies the form's texts (start-up does this after installing the translations).
     void retranslate() { retranslateUi(); }
 

@@ -103,6 +103,7 @@ private slots:
     void newTextLeavesTheSelectionAlone_data();
     void newTextLeavesTheSelectionAlone();
     void programOutputReachesThePane();
+    void panesKeepTheNewestLines();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -343,6 +344,41 @@ void TestLogWindow::newTextLeavesTheSelectionAlone() {
 // In GUI mode the job engine writes its progress texts with C stdio; they, C++ stream output
 // and raw writes reach the output pane in the order written (the error stream in red) and the
 // terminal as before, while log records stay out of the pane.
+// A long session: each pane keeps the newest lines with a note that older ones went; the log
+// file keeps every record.
+void TestLogWindow::panesKeepTheNewestLines() {
+    setUpRun(QStringLiteral("WARNING"));
+    QCOMPARE(m_dialog->line_limit(), int(LogDialog::kDefaultLineLimit));
+    m_dialog->set_line_limit(50);
+    for (int i = 0; i < 40; ++i)
+        log().warning(QStringLiteral("record %1").arg(i));
+    QVERIFY(!m_dialog->editLog->toPlainText().contains(QStringLiteral("Older lines")));
+
+    for (int i = 40; i < 200; ++i) {
+        log().warning(QStringLiteral("record %1").arg(i));
+        log().ssh(QStringLiteral("ssh %1").arg(i));
+    }
+    for (QTextEdit* pane : {m_dialog->editLog, m_dialog->editSSH}) {
+        const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 51); // the note and the newest 50
+        QVERIFY2(lines.first().contains(QStringLiteral("Older lines were removed")),
+                 qPrintable(lines.first()));
+        QVERIFY(lines.last().endsWith(QStringLiteral("ssh 199")));
+        QCOMPARE(pane->toPlainText().count(QStringLiteral("Older lines were removed")), 1);
+    }
+    // The log pane's newest 50 lines are 25 records and 25 SSH lines, the oldest gone.
+    QVERIFY(!m_dialog->editLog->toPlainText().contains(QStringLiteral("record 40\n")));
+    QVERIFY(m_dialog->editLog->toPlainText().contains(QStringLiteral("record 199")));
+    QVERIFY(!m_dialog->editLog->document()->isUndoAvailable());
+    const QString file = fileText();
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(file.contains(QStringLiteral("record %1\n").arg(i)));
+
+    // Lowering the limit trims at once.
+    m_dialog->set_line_limit(10);
+    QCOMPARE(m_dialog->editSSH->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 11);
+}
+
 void TestLogWindow::programOutputReachesThePane() {
     TerminalStandIn terminal(m_dir->path());
     setUpRun(QStringLiteral("WARNING"));
