@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every translatable text of the sources and forms has a finished German translation.
 
-Extracts the texts as the kyt-lupdate target does (lupdate over src/ with its forms, plus the
-texts of translate() helpers) into a temporary folder and looks each one up in the
-catalogues veskcrateforge_<lang>.ts and <lang>/*.ts. Lists what is missing.
+Extracts the texts as the kyt-lupdate target does (lupdate over src/ with its forms) into a
+temporary folder and looks each one up in the language's catalogues <lang>/*.ts. Lists what is
+missing. The catalogues must be laid out as scripts/split-catalogues.py writes them: each named
+for an area of the sources, each context in exactly one of them, the one of its area.
 With a glossary (translations/glossary-<lang>.txt) it also lists every text that names a
 glossary thing another way, and the manual's pages for the language (help/manual/<lang>)
 that use a rejected word or quote an English program text the program shows translated.
@@ -11,6 +12,7 @@ Usage: check-catalogue.py <lupdate> <project folder> <lang>
 """
 import glob
 import html
+import importlib.util
 import os
 import re
 import subprocess
@@ -28,12 +30,15 @@ def messages(path):
             yield name, msg.findtext('source'), tr.get('type'), all(f.strip() for f in forms)
 
 
+def catalogues(translations, lang):
+    return sorted(glob.glob(os.path.join(translations, lang, '*.ts')))
+
+
 def main():
     lupdate, project, lang = sys.argv[1:4]
     translations = os.path.join(project, 'resources', 'translations')
     done = set()
-    for path in [os.path.join(translations, 'veskcrateforge_%s.ts' % lang)] + sorted(
-            glob.glob(os.path.join(translations, lang, '*.ts'))):
+    for path in catalogues(translations, lang):
         for ctx, src, kind, filled in messages(path):
             if kind not in ('unfinished', 'obsolete', 'vanished') and filled:
                 done.add((ctx, src))
@@ -41,18 +46,46 @@ def main():
         extracted = os.path.join(tmp, 'extract.ts')
         subprocess.run([lupdate, '-silent', '-locations', 'none', os.path.join(project, 'src'),
                         '-ts', extracted], check=True)
-        wrapped = os.path.join(tmp, 'wrapped.ts')
-        subprocess.run([sys.executable, os.path.join(project, 'scripts', 'lupdate-wrapped.py'),
-                        os.path.join(project, 'src'), wrapped, lang], check=True, stdout=subprocess.DEVNULL)
-        wanted = [(c, s) for path in (extracted, wrapped) for c, s, _, _ in messages(path)]
+        wanted = [(c, s) for c, s, _, _ in messages(extracted)]
     missing = [(c, s) for c, s in wanted if (c, s) not in done]
     for c, s in missing:
         print('untranslated: %s: %r' % (c, s))
     print('%d texts, %d without a %s translation' % (len(wanted), len(missing), lang))
-    problems = glossary_problems(project, translations, lang) + manual_problems(project, translations, lang)
+    problems = (layout_problems(lupdate, project, translations, lang) +
+                glossary_problems(project, translations, lang) + manual_problems(project, translations, lang))
     for p in problems:
         print(p)
     return 1 if missing or problems else 0
+
+
+def layout_problems(lupdate, project, translations, lang):
+    """Catalogues named for no area, a context in two catalogues or in another area's."""
+    spec = importlib.util.spec_from_file_location(
+        'split_catalogues', os.path.join(project, 'scripts', 'split-catalogues.py'))
+    split = importlib.util.module_from_spec(spec)
+    sys.dont_write_bytecode = True  # no cache files in the source tree
+    spec.loader.exec_module(split)
+    src = os.path.join(project, 'src')
+    areas = split.areas(src)
+    problems = []
+    for path in sorted(glob.glob(os.path.join(translations, '**', '*.ts'), recursive=True)):
+        rel = os.path.relpath(path, translations)
+        folder, name = os.path.split(rel)
+        if not folder or os.sep in folder or os.path.splitext(name)[0] not in areas:
+            problems.append('layout: %s is named for no area of the sources (%s)' % (rel, ', '.join(sorted(areas))))
+    where = {}
+    for path in catalogues(translations, lang):
+        for ctx in ET.parse(path).getroot().findall('context'):
+            where.setdefault(ctx.findtext('name'), []).append(os.path.basename(path))
+    placed, _ = split.placement(where, split.declarations(src), split.uses(lupdate, src))
+    for ctx, files in sorted(where.items()):
+        if len(files) > 1:
+            problems.append('layout: context %s is in %s' % (ctx, ' and '.join(files)))
+        elif ctx in placed and files[0] != placed[ctx] + '.ts':
+            problems.append('layout: context %s is in %s, not in %s.ts of its area' % (ctx, files[0], placed[ctx]))
+    if problems:
+        problems.append('layout: scripts/split-catalogues.py (ninja kyt-lupdate) sorts the catalogues by area')
+    return problems
 
 
 def plain(text):
@@ -62,9 +95,7 @@ def plain(text):
 
 def translated(translations, lang):
     """(context, source, translation) of every finished message of the language's catalogues."""
-    paths = [os.path.join(translations, 'veskcrateforge_%s.ts' % lang)] + sorted(
-        glob.glob(os.path.join(translations, lang, '*.ts')))
-    for path in paths:
+    for path in catalogues(translations, lang):
         for ctx in ET.parse(path).getroot().findall('context'):
             for msg in ctx.findall('message'):
                 tr = msg.find('translation')

@@ -39,6 +39,68 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Internal editor not available at the moment. Use external editor instead!</source>
+        <translation>Der interne Editor ist derzeit nicht verfügbar. Bitte den externen Editor verwenden!</translation>
+    </message>
+    <message>
+        <source>Editor not found: %1</source>
+        <translation>Editor nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Editor did not exit as expected.
+
+The following message(s) returned:
+
+Standard Out:
+%1
+Standard Err:
+%2
+
+Return code: %3</source>
+        <translation>Der Editor wurde nicht wie erwartet beendet.
+
+Folgende Meldung(en) wurden zurückgegeben:
+
+Standardausgabe:
+%1
+Standardfehler:
+%2
+
+Rückgabewert: %3</translation>
+    </message>
+    <message>
+        <source>Function not available at the moment for system: %1</source>
+        <translation>Funktion derzeit nicht verfügbar für das System: %1</translation>
+    </message>
+    <message>
+        <source>Local vesk-trova installation not found or client-agent not installed!</source>
+        <translation>Lokale vesk-trova-Installation nicht gefunden oder Client-Agent nicht installiert!</translation>
+    </message>
+    <message>
+        <source>Choose package file</source>
+        <translation>Paketdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Selected MSI: %1
+
+Product Code:  %2</source>
+        <translation>Ausgewähltes MSI: %1
+
+Produktcode:  %2</translation>
+    </message>
+    <message>
+        <source>&amp;Check package</source>
+        <translation>Pa&amp;ket prüfen</translation>
+    </message>
+    <message>
+        <source>List what would break the package before it is built or rolled out</source>
+        <translation>Listet, was das Paket beim Bauen oder Verteilen scheitern ließe</translation>
+    </message>
+    <message>
         <source>Pac&amp;kage</source>
         <translation>Pa&amp;ket</translation>
     </message>
@@ -458,6 +520,74 @@
         <source>About &amp;Qt...</source>
         <translation>Über &amp;Qt...</translation>
     </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Downloading: {0} Bytes: {1}</source>
+        <translation>Herunterladen: {0} Bytes: {1}</translation>
+    </message>
+    <message>
+        <source>Downloading: {0} - Bytes: {1} of {2}</source>
+        <translation>Herunterladen: {0} - Bytes: {1} von {2}</translation>
+    </message>
+    <message>
+        <source>Error while opening HTTPS connection...</source>
+        <translation>Fehler beim Öffnen der HTTPS-Verbindung...</translation>
+    </message>
+    <message>
+        <source>Error while opening update URL...</source>
+        <translation>Fehler beim Öffnen der Update-Adresse...</translation>
+    </message>
+    <message>
+        <source>Download interrupted: {0}</source>
+        <translation>Herunterladen unterbrochen: {0}</translation>
+    </message>
+    <message>
+        <source>Update check in progress...</source>
+        <translation>Suche nach Aktualisierungen läuft...</translation>
+    </message>
+    <message>
+        <source>No new program version available!</source>
+        <translation>Keine neue Programmversion verfügbar!</translation>
+    </message>
+    <message>
+        <source>New program version available! Update possible!</source>
+        <translation>Neue Programmversion verfügbar! Update möglich!</translation>
+    </message>
+    <message>
+        <source>New program version available:</source>
+        <translation>Neue Programmversion verfügbar:</translation>
+    </message>
+    <message>
+        <source>Do you want to download and install the new version?</source>
+        <translation>Möchten Sie die neue Version herunterladen und installieren?</translation>
+    </message>
+    <message>
+        <source>Choose download directory</source>
+        <translation>Download-Ordner wählen</translation>
+    </message>
+    <message>
+        <source>File successfully saved to:</source>
+        <translation>Datei erfolgreich gespeichert unter:</translation>
+    </message>
+    <message>
+        <source>Install it with your package manager, for example:</source>
+        <translation>Installieren Sie sie mit Ihrer Paketverwaltung, zum Beispiel:</translation>
+    </message>
+    <message>
+        <source>Install the new version from this file with the tools of your system.</source>
+        <translation>Installieren Sie die neue Version aus dieser Datei mit den Werkzeugen Ihres Systems.</translation>
+    </message>
+    <message>
+        <source>Quit application to start the update process.</source>
+        <translation>Beenden Sie das Programm, um das Update zu starten.</translation>
+    </message>
+    <message>
+        <source>value 1, value 2</source>
+        <translation>Wert 1, Wert 2</translation>
+    </message>
 </context>
 <context>
     <name>kyt::MainWindow</name>
@@ -519,6 +649,18 @@
     <message>
         <source>Project saved successfully!</source>
         <translation>Projekt erfolgreich gespeichert!</translation>
+    </message>
+    <message>
+        <source>The destination folder is the current project or lies inside it. Please choose a folder outside of the project.</source>
+        <translation>Der Zielordner ist das aktuelle Projekt oder liegt darin. Bitte einen Ordner außerhalb des Projekts wählen.</translation>
+    </message>
+    <message>
+        <source>The package check found %1 errors (see the findings list).@@Build the package anyway?</source>
+        <translation>Die Paketprüfung hat %1 Fehler gefunden (siehe Befundliste).@@Das Paket trotzdem bauen?</translation>
+    </message>
+    <message>
+        <source>Show the &amp;package check</source>
+        <translation>Paket&amp;prüfung anzeigen</translation>
     </message>
     <message>
         <source>There are possibly unsaved changes! Are you sure you want to continue?</source>

@@ -220,10 +220,8 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
             if (ok && length >= 0)
                 expected = length;
         }
-        expectedText = expected >= 0 ? QString::number(expected)
-                                     : MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "unknown"));
-        status(fill(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Downloading: {0} Bytes: {1}")),
-                    {url, expectedText}));
+        expectedText = expected >= 0 ? QString::number(expected) : MainWindowTexts::tr("unknown");
+        status(fill(MainWindowTexts::tr("Downloading: {0} Bytes: {1}"), {url, expectedText}));
         if (!file.open(QIODevice::WriteOnly)) {
             writeFailed = true;
             logger().warning(QStringLiteral("Download file could not be written: ") + target +
@@ -244,9 +242,8 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
         received += block.size();
         if (expected > 0)
             emit progressChanged(double(block.size()) * 100.0 / double(expected));
-        status(
-            fill(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Downloading: {0} - Bytes: {1} of {2}")),
-                 {url, QString::number(received), expectedText}));
+        status(fill(MainWindowTexts::tr("Downloading: {0} - Bytes: {1} of {2}"),
+                    {url, QString::number(received), expectedText}));
     };
     // Reads whole blocks while they are there; the rest of the body once it has ended.
     const auto drain = [&](bool atEnd) {
@@ -307,18 +304,16 @@ std::optional<QString> ProgramUpdate::download_file(const QString& url, const QS
         logger().warning(QStringLiteral("Error while opening HTTP connection: ") + QString::number(code) +
                          QLatin1Char(' ') +
                          reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        status(
-            MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Error while opening HTTPS connection...")));
+        status(MainWindowTexts::tr("Error while opening HTTPS connection..."));
     } else if (!bodyStarted && !writeFailed) {
         logger().warning(QStringLiteral("Error while opening download URL: ") +
                          (stalled ? QStringLiteral("no answer from the server") : reply->errorString()));
-        status(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Error while opening update URL...")));
+        status(MainWindowTexts::tr("Error while opening update URL..."));
     } else if (!writeFailed) {
         // The transfer broke off in the middle of the body.
         logger().warning(QStringLiteral("Download interrupted: ") +
                          (stalled ? QStringLiteral("no data from the server") : reply->errorString()));
-        status(
-            fill(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Download interrupted: {0}")), {url}));
+        status(fill(MainWindowTexts::tr("Download interrupted: {0}"), {url}));
     }
     if (!result)
         file.cancelWriting(); // no half-written file is left behind
@@ -345,7 +340,7 @@ void ProgramUpdate::update_check() {
         return;
     }
     logger().debug(QStringLiteral("Downloading version.ini"));
-    status(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Update check in progress...")));
+    status(MainWindowTexts::tr("Update check in progress..."));
     const std::optional<QString> versionFile = download_file(versionFileUrl());
     if (!versionFile)
         return;
@@ -383,11 +378,10 @@ void ProgramUpdate::update_check() {
 
     if (compare_versions(version, PROGRAM_VERSION) <= 0) {
         emit processingEnded(false);
-        status(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "No new program version available!")));
+        status(MainWindowTexts::tr("No new program version available!"));
         return;
     }
-    status(MainWindowTexts::tr(
-        QT_TRANSLATE_NOOP("MainWindow", "New program version available! Update possible!")));
+    status(MainWindowTexts::tr("New program version available! Update possible!"));
     logger().info(QStringLiteral("New program version available! Update possible!"));
     logger().info(QStringLiteral("Current program version is: ") + PROGRAM_VERSION);
     logger().info(QStringLiteral("version.ini file contains version: ") + version);
@@ -396,19 +390,17 @@ void ProgramUpdate::update_check() {
     if (!dialogParent)
         dialogParent = m_host->mainWindow();
     const MsgAnswer answer =
-        c->msgbox(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "New program version available:")) +
-                      QLatin1Char(' ') + version + QStringLiteral("\n\n") +
-                      MainWindowTexts::tr(QT_TRANSLATE_NOOP(
-                          "MainWindow", "Do you want to download and install the new version?")),
+        c->msgbox(MainWindowTexts::tr("New program version available:") + QLatin1Char(' ') + version +
+                      QStringLiteral("\n\n") +
+                      MainWindowTexts::tr("Do you want to download and install the new version?"),
                   MsgEnum::MS_QUEST_YESNO, dialogParent);
     if (!answer.yes) {
         emit processingEnded(true);
         logger().info(QStringLiteral("Program update canceled."));
         return;
     }
-    const QString folder = m_chooseFolder(
-        dialogParent, MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "Choose download directory")),
-        downloadStartFolder());
+    const QString folder =
+        m_chooseFolder(dialogParent, MainWindowTexts::tr("Choose download directory"), downloadStartFolder());
     const std::optional<QString> updater = download_file(download, folder);
     emit processingEnded(false);
     if (!updater) {
@@ -422,26 +414,22 @@ void ProgramUpdate::update_check() {
     if (platform().name() != QLatin1String("win32")) {
         // Downloaded code is never run here: the user installs it himself.
         shown = QDir::toNativeSeparators(*updater);
-        status(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) +
-               QLatin1Char(' ') + shown);
+        status(MainWindowTexts::tr("File successfully saved to:") + QLatin1Char(' ') + shown);
         const QString how =
             updater->endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)
-                ? MainWindowTexts::tr(
-                      QT_TRANSLATE_NOOP("MainWindow", "Install it with your package manager, for example:")) +
+                ? MainWindowTexts::tr("Install it with your package manager, for example:") +
                       QStringLiteral("\n    sudo apt install ") + QFileInfo(*updater).absoluteFilePath()
-                : MainWindowTexts::tr(QT_TRANSLATE_NOOP(
-                      "MainWindow", "Install the new version from this file with the tools of your system."));
-        c->msgbox(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) +
-                      QLatin1Char('\n') + shown + QStringLiteral("\n\n") + how,
+                : MainWindowTexts::tr(
+                      "Install the new version from this file with the tools of your system.");
+        c->msgbox(MainWindowTexts::tr("File successfully saved to:") + QLatin1Char('\n') + shown +
+                      QStringLiteral("\n\n") + how,
                   MsgEnum::MS_ALWAYS);
         return;
     }
-    status(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) +
-           QLatin1Char(' ') + shown);
-    c->msgbox(MainWindowTexts::tr(QT_TRANSLATE_NOOP("MainWindow", "File successfully saved to:")) +
-                  QLatin1Char('\n') + shown + QStringLiteral("\n\n") +
-                  MainWindowTexts::tr(
-                      QT_TRANSLATE_NOOP("MainWindow", "Quit application to start the update process.")),
+    status(MainWindowTexts::tr("File successfully saved to:") + QLatin1Char(' ') + shown);
+    c->msgbox(MainWindowTexts::tr("File successfully saved to:") + QLatin1Char('\n') + shown +
+                  QStringLiteral("\n\n") +
+                  MainWindowTexts::tr("Quit application to start the update process."),
               MsgEnum::MS_ALWAYS);
     m_runUpdater = QString(*updater).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }

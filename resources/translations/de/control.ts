@@ -2,70 +2,10 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>VeskProcessing</name>
+    <name>BaseController</name>
     <message>
-        <source>The job script could not be written to the server. See Log for details.</source>
-        <translation>Das Auftragsskript konnte nicht auf den Server geschrieben werden. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Invalid date or time for the jobs. See Log for details.</source>
-        <translation>Ungültiges Datum oder ungültige Uhrzeit für die Aufträge. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>The deploy script could not be written to the server. See Log for details.</source>
-        <translation>Das Verteilungsskript konnte nicht auf den Server geschrieben werden. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Error during command execution. Check Log for details.</source>
-        <translation>Fehler bei der Ausführung des Befehls. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Invalid package name. See Log for details.</source>
-        <translation>Ungültiger Paketname. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>vesk package update process already running.</source>
-        <translation>Der vesk-Paketaktualisierungsprozess läuft bereits.</translation>
-    </message>
-    <message>
-        <source>Package has been build before. It will not be overwritten!</source>
-        <translation>Das Paket wurde bereits gebaut. Es wird nicht überschrieben!</translation>
-    </message>
-    <message>
-        <source>Package file could not be found!</source>
-        <translation>Die Paketdatei wurde nicht gefunden!</translation>
-    </message>
-    <message>
-        <source>Copying file to:</source>
-        <translation>Datei wird kopiert nach:</translation>
-    </message>
-    <message>
-        <source>Extracting...</source>
-        <translation>Wird entpackt...</translation>
-    </message>
-    <message>
-        <source>Command executed.</source>
-        <translation>Befehl ausgeführt.</translation>
-    </message>
-    <message>
-        <source>Error establishing SSH connection. See Log for details.</source>
-        <translation>Fehler beim Aufbau der SSH-Verbindung. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>The working directory could not be entered on the server. See Log for details.</source>
-        <translation>Das Arbeitsverzeichnis auf dem Server konnte nicht betreten werden. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Unexpected error during job processing. See Log for details.</source>
-        <translation>Unerwarteter Fehler bei der Auftragsverarbeitung. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Command not found. See Log for details.</source>
-        <translation>Befehl nicht gefunden. Einzelheiten stehen im Protokoll.</translation>
-    </message>
-    <message>
-        <source>Undefined error occurred. Check log.</source>
-        <translation>Ein unbekannter Fehler ist aufgetreten. Bitte das Protokoll prüfen.</translation>
+        <source>This package version already exists! You have three possibilities:@@Rebuild@TAB@TAB= rebuild (overwrite) the existing one@Add version@TAB= auto-correct package version and build new one@Cancel@TAB= cancel build process</source>
+        <translation>Diese Paketversion existiert bereits! Sie haben drei Möglichkeiten:@@Neu bauen@TAB@TAB= das vorhandene Paket neu bauen (überschreiben)@Version erhöhen@TAB= Paketversion automatisch erhöhen und neues Paket bauen@Abbrechen@TAB= Bauvorgang abbrechen</translation>
     </message>
 </context>
 <context>

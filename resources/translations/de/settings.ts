@@ -2,257 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>changelogController</name>
-    <message>
-        <source>Please add a short description.</source>
-        <translation>Bitte eine kurze Beschreibung hinzufügen.</translation>
-    </message>
-    <message>
-        <source>Last entry can't be deleted!</source>
-        <translation>Der letzte Eintrag kann nicht gelöscht werden!</translation>
-    </message>
-    <message>
-        <source>Error in changelog data, check for erroneous changelog entries or use simple editor mode.</source>
-        <translation>Fehler in den Changelog-Daten. Bitte fehlerhafte Einträge prüfen oder den einfachen Editormodus verwenden.</translation>
-    </message>
-    <message>
-        <source>product id</source>
-        <translation>Produkt-ID</translation>
-    </message>
-    <message>
-        <source>version</source>
-        <translation>Version</translation>
-    </message>
-    <message>
-        <source>status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>urgency</source>
-        <translation>Dringlichkeit</translation>
-    </message>
-</context>
-<context>
-    <name>ChangelogEditorDialogExtended</name>
-    <message>
-        <source>Changelog editor</source>
-        <translation>Changelog-Editor</translation>
-    </message>
-    <message>
-        <source>Changelog entries, newest first</source>
-        <translation>Changelog-Einträge, neueste zuerst</translation>
-    </message>
-    <message>
-        <source>Selected entry</source>
-        <translation>Ausgewählter Eintrag</translation>
-    </message>
-    <message>
-        <source>&amp;Status:</source>
-        <translation>&amp;Status:</translation>
-    </message>
-    <message>
-        <source>Release status of the entry</source>
-        <translation>Freigabestatus des Eintrags</translation>
-    </message>
-    <message>
-        <source>&amp;Urgency:</source>
-        <translation>&amp;Dringlichkeit:</translation>
-    </message>
-    <message>
-        <source>Urgency of the entry</source>
-        <translation>Dringlichkeit des Eintrags</translation>
-    </message>
-    <message>
-        <source>De&amp;tails:</source>
-        <translation>De&amp;tails:</translation>
-    </message>
-    <message>
-        <source>Text of the entry: the changes and the maintainer line</source>
-        <translation>Text des Eintrags: die Änderungen und die Zeile des Betreuers</translation>
-    </message>
-    <message>
-        <source>Add a new entry for the current version at the top</source>
-        <translation>Neuen Eintrag für die aktuelle Version oben einfügen</translation>
-    </message>
-    <message>
-        <source>&amp;Add entry</source>
-        <translation>Eintrag &amp;hinzufügen</translation>
-    </message>
-    <message>
-        <source>Delete the selected entry</source>
-        <translation>Ausgewählten Eintrag löschen</translation>
-    </message>
-    <message>
-        <source>&amp;Delete entry</source>
-        <translation>Eintrag &amp;löschen</translation>
-    </message>
-    <message>
-        <source>Apply status, urgency and details to the selected entry</source>
-        <translation>Status, Dringlichkeit und Details in den ausgewählten Eintrag übernehmen</translation>
-    </message>
-    <message>
-        <source>A&amp;pply</source>
-        <translation>Ü&amp;bernehmen</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>H&amp;ilfe</translation>
-    </message>
-    <message>
-        <source>Close the editor and take the changes into the project</source>
-        <translation>Editor schließen und die Änderungen ins Projekt übernehmen</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>S&amp;chließen</translation>
-    </message>
-</context>
-<context>
-    <name>ChangelogEditorDialogSmall</name>
-    <message>
-        <source>Changelog editor</source>
-        <translation>Changelog-Editor</translation>
-    </message>
-    <message>
-        <source>Ch&amp;angelog of the package:</source>
-        <translation>Changelog des &amp;Pakets:</translation>
-    </message>
-    <message>
-        <source>The whole changelog as free text</source>
-        <translation>Das ganze Changelog als freier Text</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>H&amp;ilfe</translation>
-    </message>
-    <message>
-        <source>Close the editor and take the changes into the project</source>
-        <translation>Editor schließen und die Änderungen ins Projekt übernehmen</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>S&amp;chließen</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Please wait...</source>
-        <translation>Bitte warten...</translation>
-    </message>
-    <message>
-        <source>Internal editor not available at the moment. Use external editor instead!</source>
-        <translation>Der interne Editor ist derzeit nicht verfügbar. Bitte den externen Editor verwenden!</translation>
-    </message>
-    <message>
-        <source>Editor not found: %1</source>
-        <translation>Editor nicht gefunden: %1</translation>
-    </message>
-    <message>
-        <source>Editor did not exit as expected.
-
-The following message(s) returned:
-
-Standard Out:
-%1
-Standard Err:
-%2
-
-Return code: %3</source>
-        <translation>Der Editor wurde nicht wie erwartet beendet.
-
-Folgende Meldung(en) wurden zurückgegeben:
-
-Standardausgabe:
-%1
-Standardfehler:
-%2
-
-Rückgabewert: %3</translation>
-    </message>
-    <message>
-        <source>Function not available at the moment for system: %1</source>
-        <translation>Funktion derzeit nicht verfügbar für das System: %1</translation>
-    </message>
-    <message>
-        <source>Local vesk-trova installation not found or client-agent not installed!</source>
-        <translation>Lokale vesk-trova-Installation nicht gefunden oder Client-Agent nicht installiert!</translation>
-    </message>
-    <message>
-        <source>Choose package file</source>
-        <translation>Paketdatei auswählen</translation>
-    </message>
-    <message>
-        <source>Selected MSI: %1
-
-Product Code:  %2</source>
-        <translation>Ausgewähltes MSI: %1
-
-Produktcode:  %2</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptTree</name>
-    <message>
-        <source>Script structure</source>
-        <translation>Skriptstruktur</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptTreeDialog</name>
-    <message>
-        <source>Script structure</source>
-        <translation>Skriptstruktur</translation>
-    </message>
-    <message>
-        <source>Scripts of the package and the files they include. Double-click a script to open it in the script editor.</source>
-        <translation>Skripte des Pakets und die Dateien, die sie einbinden. Ein Doppelklick öffnet ein Skript im Skripteditor.</translation>
-    </message>
-    <message>
-        <source>Double-click a script to open it in the script editor</source>
-        <translation>Doppelklick öffnet das Skript im Skripteditor</translation>
-    </message>
-    <message>
-        <source>Sorry! You cannot edit a script outside the project folder!</source>
-        <translation>Ein Skript außerhalb des Projektordners kann leider nicht bearbeitet werden!</translation>
-    </message>
-    <message>
-        <source>Internal editor not available at the moment. Use external editor instead!</source>
-        <translation>Der interne Editor ist derzeit nicht verfügbar. Bitte den externen Editor verwenden!</translation>
-    </message>
-    <message>
-        <source>Editor not found: %1</source>
-        <translation>Editor nicht gefunden: %1</translation>
-    </message>
-    <message>
-        <source>Editor startup did not cleanup correctly.
-
-The following message(s) returned:
-
-Standard Out:
-%1
-
-Standard Err:
-%2</source>
-        <translation>Der Editor wurde nicht sauber beendet.
-
-Folgende Meldung(en) wurden zurückgegeben:
-
-Standardausgabe:
-%1
-
-Standardfehler:
-%2</translation>
-    </message>
-</context>
-<context>
-    <name>settingsController</name>
-    <message>
-        <source>There are unsaved changes! Do you really want to continue?</source>
-        <translation>Es gibt ungespeicherte Änderungen! Wirklich fortfahren?</translation>
-    </message>
-</context>
-<context>
     <name>SettingsDialog</name>
     <message>
         <source>Settings</source>
@@ -279,7 +28,7 @@ Standardfehler:
         <translation>SSH-P&amp;ort:</translation>
     </message>
     <message>
-        <source>Port of the server's SSH service (22 by default)</source>
+        <source>Port of the server&apos;s SSH service (22 by default)</source>
         <translation>Port des SSH-Dienstes auf dem Server (standardmäßig 22)</translation>
     </message>
     <message>
@@ -399,7 +148,7 @@ Standardfehler:
         <translation>&amp;Werkbank-Freigabe als Netzlaufwerk verbinden</translation>
     </message>
     <message>
-        <source>Windows: connect the server's workbench share as a network drive at start-up</source>
+        <source>Windows: connect the server&apos;s workbench share as a network drive at start-up</source>
         <translation>Windows: die Werkbank-Freigabe des Servers beim Start als Netzlaufwerk verbinden</translation>
     </message>
     <message>
@@ -483,7 +232,7 @@ Standardfehler:
         <translation>&amp;Depotfunktionen verwenden</translation>
     </message>
     <message>
-        <source>Install, uninstall and upload on chosen depots with the server's depot tools</source>
+        <source>Install, uninstall and upload on chosen depots with the server&apos;s depot tools</source>
         <translation>Mit den Depotwerkzeugen des Servers auf ausgewählten Depots installieren, deinstallieren und hochladen</translation>
     </message>
     <message>
@@ -729,6 +478,21 @@ Standardfehler:
     <message>
         <source>Select logfile folder</source>
         <translation>Ordner für die Logdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Chec&amp;k the package before building</source>
+        <translation>Paket vor dem Bauen p&amp;rüfen</translation>
+    </message>
+    <message>
+        <source>Every build first runs the package check and asks before building a package with errors</source>
+        <translation>Jeder Build prüft zuerst das Paket und fragt nach, bevor ein Paket mit Fehlern gebaut wird</translation>
+    </message>
+</context>
+<context>
+    <name>settingsController</name>
+    <message>
+        <source>There are unsaved changes! Do you really want to continue?</source>
+        <translation>Es gibt ungespeicherte Änderungen! Wirklich fortfahren?</translation>
     </message>
 </context>
 </TS>
