@@ -92,4 +92,11 @@
         <translation>Als &amp;HTML speichern...</translation>
     </message>
 </context>
+<context>
+    <name>kyt::LogDialog</name>
+    <message>
+        <source>[Older lines were removed from this pane; it keeps the newest %1 lines. The log file keeps everything.]</source>
+        <translation>[Ältere Zeilen wurden aus diesem Bereich entfernt; er behält die neuesten %1 Zeilen. Die Protokolldatei enthält alles.]</translation>
+    </message>
+</context>
 </TS>
