@@ -26,6 +26,12 @@ struct BaseControllerTexts {
 ConfigHandler& cfg() {
     return *ConfigHandler::cfg();
 }
+// The reason of a failure below its message, as text (msgbox expands "@" and shows rich text).
+QString messageDetail(const QString& reason) {
+    if (reason.isEmpty())
+        return QString();
+    return QStringLiteral("@@") + reason.toHtmlEscaped().replace(QLatin1Char('@'), QStringLiteral("&#64;"));
+}
 } // namespace
 
 BaseController::BaseController(const CommandLineArgs& args, QObject* parent)
@@ -83,22 +89,33 @@ void BaseController::load_backend(const QString& project_name) {
     logger().info(QStringLiteral("Load project: ") + project_name);
     m_dataLoaded.reset();
     const QString folder = Helper::concat_path_native(cfg().dev_dir(), project_name);
+    const QString file = Helper::concat_path_native(
+        Helper::concat_path_native(folder, QStringLiteral("VESK")), QStringLiteral("control"));
+    QString reason;
     try {
         m_controlData->load_data(folder);
+        if (m_dataLoaded != true) {
+            reason = m_controlData->load_error();
+            logger().error(QStringLiteral("Control file could not be read: ") + file + QStringLiteral(": ") +
+                           reason);
+        }
     } catch (const ValidationError& e) {
-        // Not handled here: it reaches the failure handler, which should tell the packager
-        // which file holds the rejected value.
-        const QString file = Helper::concat_path_native(
-            Helper::concat_path_native(folder, QStringLiteral("VESK")), QStringLiteral("control"));
+        // A value of the file that its field refuses: a load error like an unreadable file.
+        reason = e.message();
         logger().error(QStringLiteral("Rejected value in control file ") + file + QStringLiteral(": ") +
-                       e.message());
-        throw ValidationError(e.message() + QStringLiteral(" (control file: ") + file + QLatin1Char(')'));
+                       reason);
     }
-    if (m_dataLoaded != true) {
+    if (!reason.isNull() || m_dataLoaded != true) {
         logger().error(QStringLiteral("Backend data could not be loaded."));
         logger().debug(QStringLiteral("Set exitcode RET_EOPEN"));
         EXITCODE = RET_EOPEN;
-        msgbox(BaseControllerTexts::tr("Project could not be loaded!"), MsgEnum::MS_ERR);
+        // Nothing read so far stays bound to the package's folder: a save now would write
+        // defaults or half a package over its control file.
+        m_controlData->init_data();
+        m_dataLoaded = false;
+        msgbox(BaseControllerTexts::tr("Project could not be loaded!") +
+                   messageDetail(file + QStringLiteral(": ") + reason),
+               MsgEnum::MS_ERR);
     } else {
         logger().info(QStringLiteral("Backend data loaded"));
         msgbox(BaseControllerTexts::tr("Project loaded successfully!"), MsgEnum::MS_STAT);
@@ -109,7 +126,8 @@ QString BaseController::askComment(const QString& prompt, const QString& automat
     if (m_args.nogui)
         return automatic;
     for (;;) {
-        const MsgAnswer answer = msgbox(prompt, MsgEnum::MS_QUEST_PHRASE);
+        // A comment typed for a save that then failed is offered again.
+        const MsgAnswer answer = msgbox(prompt, MsgEnum::MS_QUEST_PHRASE, nullptr, m_unusedComment);
         if (!answer.answered)
             return automatic; // a controller that cannot ask (no window) gets the fixed text
         if (answer.accepted && !answer.text.isEmpty())
@@ -117,18 +135,40 @@ QString BaseController::askComment(const QString& prompt, const QString& automat
     }
 }
 
+bool BaseController::add_comment_entry(const QString& label, const QString& comment) {
+    try {
+        add_changelog_entry(label + comment);
+    } catch (const ValidationError& e) {
+        if (!m_args.nogui)
+            m_unusedComment = comment;
+        save_failed(BaseControllerTexts::tr("The changelog entry could not be added: %1").arg(e.message()));
+        return false;
+    }
+    m_unusedComment.clear();
+    return true;
+}
+
+void BaseController::save_failed(const QString& reason) {
+    logger().error(QStringLiteral("Backend data could not be saved") +
+                   (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    m_dataSaved = false;
+    msgbox(BaseControllerTexts::tr("Project could not be saved successfully!") + messageDetail(reason),
+           MsgEnum::MS_ERR);
+    EXITCODE = RET_BSAVE;
+}
+
 void BaseController::save_backend() {
+    m_dataSaved.reset();
     if (cfg().chlog_on_save() == QLatin1String("True")) {
         const QString comment = askComment(BaseControllerTexts::tr("Please enter a short comment:"),
                                            QStringLiteral("Auto-save project from command line"));
-        add_changelog_entry(QStringLiteral(" * SAVE COMMENT: ") + comment);
+        if (!add_comment_entry(QStringLiteral(" * SAVE COMMENT: "), comment))
+            return;
     }
     m_dataSaved.reset();
     m_controlData->save_data();
     if (m_dataSaved != true) {
-        logger().error(QStringLiteral("Backend data could not be saved"));
-        msgbox(BaseControllerTexts::tr("Project could not be saved successfully!"), MsgEnum::MS_ERR);
-        EXITCODE = RET_BSAVE;
+        save_failed(QString());
     } else {
         logger().info(QStringLiteral("Data saved successfully"));
         msgbox(QCoreApplication::translate("mainController", "Project saved successfully!"),
@@ -278,7 +318,8 @@ void BaseController::do_build(const QString& dest) {
                 ? QStringLiteral("Automatic entry: command line building initiated")
                 : askComment(BaseControllerTexts::tr("Please enter a short build comment:"),
                              QStringLiteral("Automatic entry: command line building initiated"));
-        add_changelog_entry(QStringLiteral(" * BUILD COMMENT: ") + comment);
+        if (!add_comment_entry(QStringLiteral(" * BUILD COMMENT: "), comment))
+            return;
         save_backend();
         if (m_dataSaved != true) {
             logger().error(QStringLiteral("Backend data could not be saved"));

@@ -40,7 +40,13 @@ public:
     void create_project_paths(const QString& base);
     // Creates and saves a new project in project_folder; rethrows after reporting a failure.
     void create_backend(const QString& project_folder);
+    // Loads the project; a file that cannot be read, has no [Product] section or holds a
+    // value its field refuses is a load error (RET_EOPEN, the file and the reason shown and
+    // logged), after which the record holds the initial values again (no project).
     void load_backend(const QString& project_name);
+    // Saves the project (with a changelog entry first when the setting asks for one); any
+    // failure, a changelog that refuses the entry among them, is a save error (RET_BSAVE,
+    // the reason shown and logged) and writes nothing.
     void save_backend();
     void reset_backend();
     void add_changelog_entry(const QString& text = QString());
@@ -156,6 +162,14 @@ private:
     JobOptions destOptions(const QString& dest) const;
     // Asks (in a window) until a non-empty text comes back; the fixed text without one.
     QString askComment(const QString& prompt, const QString& automatic);
+    // Adds the save or build comment as a changelog entry; a changelog that refuses it (a
+    // malformed entry in the text, a refused detail) is a failed save: false.
+    bool add_comment_entry(const QString& label, const QString& comment);
+    // Reports a save that failed (logged, shown, RET_BSAVE) with its reason, if any.
+    void save_failed(const QString& reason);
+
+    // A comment the user typed for a save that failed before it was used: asked again with it.
+    QString m_unusedComment;
 };
 
 } // namespace kyt

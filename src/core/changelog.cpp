@@ -155,6 +155,20 @@ void ChangelogEntry::set_urgency(const QString& value) {
     m_urgency = value;
 }
 
+void ChangelogEntry::set_text(const QString& value) {
+    // Every line with the marker opens an entry when the text is split again: such a line in
+    // the body would turn into a header of its own (mostly a malformed one, which then
+    // blocks adding entries to the changelog).
+    const QString marker = changelog_block_marker();
+    if (value.contains(marker, Qt::CaseInsensitive))
+        throw ValidationError(
+            QCoreApplication::translate("ChangelogEntry",
+                                        "The details of an entry cannot contain the block marker: ") +
+                marker,
+            QStringLiteral("details"));
+    m_text = value;
+}
+
 QString ChangelogEntry::header() const {
     return m_productId + QLatin1Char(' ') + m_version + QLatin1Char(' ') + m_status + QStringLiteral("; ") +
            m_urgency;

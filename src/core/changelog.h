@@ -26,9 +26,10 @@ public:
     // Header text used instead of the standard header line when it is not empty.
     QString individual() const { return m_individual; }
     void set_individual(const QString& value) { m_individual = value; }
-    // The body: by convention a line feed, " * " lines and the footer.
+    // The body: by convention a line feed, " * " lines and the footer. Must not contain the
+    // configured block marker (any case): that line would be read as the next entry's header.
     QString text() const { return m_text; }
-    void set_text(const QString& value) { m_text = value; }
+    void set_text(const QString& value);
 
     // "testpak (1.0-1) stable; urgency=low"
     QString header() const;

@@ -303,34 +303,7 @@ QSet<QString> ConfigHandler::addMissingDefaults() {
 }
 
 int ConfigHandler::compareVersions(const QString& a, const QString& b) {
-    static const QRegularExpression component(QStringLiteral("\\d+|[a-zA-Z]+"));
-    const auto split = [](const QString& v) {
-        QStringList parts;
-        auto it = component.globalMatch(v);
-        while (it.hasNext())
-            parts << it.next().captured();
-        return parts;
-    };
-    const QStringList pa = split(a);
-    const QStringList pb = split(b);
-    for (int i = 0; i < std::min(pa.size(), pb.size()); ++i) {
-        const bool na = pa[i].at(0).isDigit();
-        const bool nb = pb[i].at(0).isDigit();
-        int c = 0;
-        if (na && nb) {
-            const qulonglong x = pa[i].toULongLong();
-            const qulonglong y = pb[i].toULongLong();
-            c = x < y ? -1 : (x > y ? 1 : 0);
-        } else if (na != nb) {
-            c = na ? -1 : 1; // numbers sort before words
-        } else {
-            c = QString::compare(pa[i], pb[i]);
-            c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        if (c != 0)
-            return c;
-    }
-    return pa.size() < pb.size() ? -1 : (pa.size() > pb.size() ? 1 : 0);
+    return Helper::compare_versions(a, b);
 }
 
 void ConfigHandler::convertOldFormat(const QSet<QString>& fromDefaults) {

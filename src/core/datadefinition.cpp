@@ -18,10 +18,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace kyt {
 
@@ -195,6 +191,176 @@ QString valueForMessage(const QVariant& v) {
     return isList(v) ? jsonText(v) : v.toString().trimmed();
 }
 
+enum class Block { None, Package, Product, Dependency, Property, Changelog };
+
+// A key (or section header) as written, compared the way its upper-case form compares with a
+// known name. Keys are ASCII nearly always: those are put in upper case in a small buffer on
+// the stack; others go through toUpper().
+class LineKey {
+public:
+    explicit LineKey(const QStringRef& written)
+        : m_ascii(written.size()) {
+        for (int i = 0; i < written.size(); ++i) {
+            const ushort c = written.at(i).unicode();
+            if (c >= 0x80) {
+                m_upper = written.toString().toUpper();
+                return;
+            }
+            m_ascii[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        }
+    }
+    bool is(QLatin1String upper) const {
+        return m_upper.isNull() ? QLatin1String(m_ascii.constData(), m_ascii.size()) == upper
+                                : m_upper == upper;
+    }
+    QString upper() const {
+        return m_upper.isNull() ? QString::fromLatin1(m_ascii.constData(), m_ascii.size()) : m_upper;
+    }
+
+private:
+    QVarLengthArray<char, 32> m_ascii; // the upper-case form of an ASCII key
+    QString m_upper;                   // the upper-case form of any other key
+};
+
+Block blockOf(const QStringRef& line) {
+    const QStringRef t = line.trimmed();
+    if (t.size() < 9 || t.size() > 19 || !t.startsWith(QLatin1Char('[')))
+        return Block::None;
+    const LineKey h(t);
+    if (h.is(QLatin1String("[PACKAGE]")))
+        return Block::Package;
+    if (h.is(QLatin1String("[PRODUCT]")))
+        return Block::Product;
+    if (h.is(QLatin1String("[PRODUCTDEPENDENCY]")))
+        return Block::Dependency;
+    if (h.is(QLatin1String("[PRODUCTPROPERTY]")))
+        return Block::Property;
+    if (h.is(QLatin1String("[CHANGELOG]")))
+        return Block::Changelog;
+    return Block::None;
+}
+
+QString withoutLineFeed(const QString& line) {
+    return line.endsWith(QLatin1Char('\n')) ? line.left(line.size() - 1) : line;
+}
+
+// Lines split at line feeds only, each keeping its line feed (carriage returns stay).
+QVector<QStringRef> splitKeepingEnds(const QString& text) {
+    QVector<QStringRef> lines;
+    int start = 0;
+    while (start < text.size()) {
+        const int lf = text.indexOf(QLatin1Char('\n'), start);
+        const int end = lf < 0 ? text.size() : lf + 1;
+        lines.append(text.midRef(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// Whether the first character that is not white space is a "[", without trimming the line.
+bool startsWithBracket(const QStringRef& line) {
+    const auto first = std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); });
+    return first != line.end() && *first == QLatin1Char('[');
+}
+
+// The line after a section's header that ends its body. The changelog, the last section, runs
+// to a "[" in the first column (any section, known or not) or a known header however indented:
+// its other lines that begin with blanks and a "[" (" [Fix] ...") belong to it. Every other
+// section ends at any line whose text begins with a "[", as the server's tools read it.
+bool endsBody(const QStringRef& line, Block block) {
+    if (block != Block::Changelog)
+        return startsWithBracket(line);
+    return (!line.isEmpty() && line.at(0) == QLatin1Char('[')) || blockOf(line) != Block::None;
+}
+
+// A key line of [Package] and [Product]: text before its first colon.
+bool isKeyLine(const QStringRef& line) {
+    return line.indexOf(QLatin1Char(':')) > 0;
+}
+
+// A key line whose key, trimmed, is a key of [Package] or [Product] that this reader knows.
+// The server's tools trim keys: whatever stands in front, such a line sets that field there.
+bool isKnownKeyLine(const QStringRef& line) {
+    const int colon = line.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    static const QStringList known = {QStringLiteral("VERSION"),
+                                      QStringLiteral("DEPENDS"),
+                                      QStringLiteral("INCREMENTAL"),
+                                      QStringLiteral("TYPE"),
+                                      QStringLiteral("ID"),
+                                      QStringLiteral("NAME"),
+                                      QStringLiteral("DESCRIPTION"),
+                                      QStringLiteral("ADVICE"),
+                                      QStringLiteral("PRIORITY"),
+                                      QStringLiteral("LICENSEREQUIRED"),
+                                      QStringLiteral("PRODUCTCLASSES"),
+                                      QStringLiteral("SETUPSCRIPT"),
+                                      QStringLiteral("UNINSTALLSCRIPT"),
+                                      QStringLiteral("UPDATESCRIPT"),
+                                      QStringLiteral("ALWAYSSCRIPT"),
+                                      QStringLiteral("ONCESCRIPT"),
+                                      QStringLiteral("CUSTOMSCRIPT"),
+                                      QStringLiteral("USERLOGINSCRIPT")};
+    return known.contains(line.left(colon).trimmed().toString().toUpper());
+}
+
+// Later lines of multi-line values (description, advice, unknown keys of [Package] and
+// [Product]) and lines of the changelog are written as they stand, except those the reader
+// would take for something else: in [Package] and [Product] a line with text before a colon
+// ("see https://...", "Note: ..."), which would be an unknown key of its own; in the changelog
+// a line whose text begins with a "[". Those get one blank in front, which the reader takes
+// away again. A line that is the escape of another (a blank, then such a line) is itself
+// escaped, so no text is read back changed. Lines that no blank can keep are refused when
+// the text is set (see multiLineValue, changelogValue).
+enum class TextKind { Continuation, Changelog };
+
+bool needsEscape(const QStringRef& line, TextKind kind) {
+    if (kind == TextKind::Changelog)
+        return startsWithBracket(line);
+    return isKeyLine(line) && !isKnownKeyLine(line);
+}
+
+// The text of a line as written in the file, without its line feed.
+QStringRef unescapedLine(const QStringRef& line, TextKind kind) {
+    if (line.startsWith(QLatin1Char(' ')) && needsEscape(line.mid(1), kind))
+        return line.mid(1);
+    return line;
+}
+
+// Appends the lines of text from the given position on, separated by line feeds and escaped
+// where needed.
+void appendEscapedLines(QString& out, const QString& text, int from, TextKind kind) {
+    while (from <= text.size()) {
+        int lf = text.indexOf(QLatin1Char('\n'), from);
+        if (lf < 0)
+            lf = text.size();
+        const QStringRef line = text.midRef(from, lf - from);
+        if (needsEscape(line, kind))
+            out += QLatin1Char(' ');
+        out += line;
+        if (lf < text.size())
+            out += QLatin1Char('\n');
+        from = lf + 1;
+    }
+}
+
+// The first line of text, from the given line on (0 = the first), for which the predicate
+// holds, trimmed; null if none.
+template <typename Predicate> QString firstLine(const QString& text, int fromLine, Predicate holds) {
+    int from = 0;
+    for (int n = 0; from <= text.size(); ++n) {
+        int lf = text.indexOf(QLatin1Char('\n'), from);
+        if (lf < 0)
+            lf = text.size();
+        const QStringRef line = text.midRef(from, lf - from);
+        if (n >= fromLine && holds(line))
+            return line.trimmed().toString();
+        from = lf + 1;
+    }
+    return QString();
+}
+
 } // namespace
 
 bool rows_equal(const PropertyRow& a, const PropertyRow& b) {
@@ -246,6 +412,15 @@ void ProductProperty::set_editable(const QString& value) {
     if (!isFlag(t))
         fail(QCoreApplication::translate("ProductProperty", "Editable must be True or False: ") + t);
     m_editable = t;
+}
+
+void ProductProperty::set_description(const QString& value) {
+    // One line in the control file, read trimmed.
+    if (value.contains(QLatin1Char('\n')))
+        throw ValidationError(
+            QCoreApplication::translate("ProductProperty", "The description of a property must be one line."),
+            QStringLiteral("description"));
+    m_description = value.trimmed();
 }
 
 void ProductProperty::set_values(const QVariant& value) {
@@ -411,10 +586,19 @@ std::unique_ptr<ControlFileData> ControlFileData::deepcopy() const {
     copy->m_changelog_style = m_changelog_style;
     copy->m_projectfolder = m_projectfolder;
     copy->m_ignoredConfigs = m_ignoredConfigs;
+    copy->m_jsonSpellings = m_jsonSpellings;
     return copy;
 }
 
 void ControlFileData::init_data(const QString& productId) {
+    reset_fields(productId);
+    m_projectfolder.clear();
+    m_loadError.clear();
+    logger().debug(QStringLiteral("Emit dataLoaded(True)"));
+    emit dataLoaded(true);
+}
+
+void ControlFileData::reset_fields(const QString& productId) {
     set_depends(QString());
     set_incremental(FALSE_TEXT);
     set_id(productId);
@@ -438,9 +622,43 @@ void ControlFileData::init_data(const QString& productId) {
     m_changelog.clear();
     m_changelog_style = QStringLiteral("extended");
     m_ignoredConfigs.clear();
-    m_projectfolder.clear();
-    logger().debug(QStringLiteral("Emit dataLoaded(True)"));
-    emit dataLoaded(true);
+    m_jsonSpellings.clear();
+}
+
+namespace {
+
+// The description and the advice as the control file holds them: the first line stands after
+// its key and is read trimmed, so it is kept trimmed; later lines stay as they are. A later
+// line that would end the section ("[" first) or set a field ("Version: 2") cannot be written
+// as part of the text, neither for this reader nor for the server's tools, and is refused.
+QString multiLineValue(const QString& value, const char* field, const char* refusal) {
+    const QString line =
+        firstLine(value, 1, [](const QStringRef& l) { return startsWithBracket(l) || isKnownKeyLine(l); });
+    if (!line.isNull())
+        throw ValidationError(QCoreApplication::translate("ControlFileData", refusal) + line,
+                              QString::fromLatin1(field));
+    const int lf = value.indexOf(QLatin1Char('\n'));
+    if (lf < 0)
+        return value.trimmed();
+    return value.leftRef(lf).trimmed() + value.midRef(lf);
+}
+
+} // namespace
+
+void ControlFileData::set_description(const QString& value) {
+    m_description = multiLineValue(
+        value, "description",
+        QT_TRANSLATE_NOOP(
+            "ControlFileData",
+            "A later line of the description cannot begin with \"[\" or with a key of the control file: "));
+}
+
+void ControlFileData::set_advice(const QString& value) {
+    m_advice = multiLineValue(
+        value, "advice",
+        QT_TRANSLATE_NOOP(
+            "ControlFileData",
+            "A later line of the advice cannot begin with \"[\" or with a key of the control file: "));
 }
 
 void ControlFileData::set_id(const QString& value) {
@@ -657,13 +875,29 @@ void ControlFileData::del_dependency(const ProductDependency& dep) {
 
 // ---- Changelog -------------------------------------------------------------------------------------
 
+namespace {
+
+// The changelog as the control file holds it: read trimmed, so kept trimmed; a line that is
+// a section header would end it and is refused.
+QString changelogValue(const QString& text) {
+    const QString header = firstLine(text, 0, [](const QStringRef& l) { return blockOf(l) != Block::None; });
+    if (!header.isNull())
+        throw ValidationError(QCoreApplication::translate(
+                                  "ControlFileData", "A line of the changelog cannot be a section header: ") +
+                                  header,
+                              QStringLiteral("changelog"));
+    return text.trimmed();
+}
+
+} // namespace
+
 void ControlFileData::set_changelog(const QList<ChangelogEntry>& entries) {
-    m_changelog = changelog::render(entries);
+    m_changelog = changelogValue(changelog::render(entries));
     m_changelog_style = QStringLiteral("extended");
 }
 
 void ControlFileData::set_changelog(const QString& text) {
-    m_changelog = text;
+    m_changelog = changelogValue(text);
     m_changelog_style = QStringLiteral("simple");
 }
 
@@ -799,6 +1033,7 @@ void ControlFileData::create_script_stub(const QString& scriptname) const {
 
 void ControlFileData::load_data(const QString& projectfolder) {
     m_projectfolder = projectfolder;
+    m_loadError.clear();
     logger().debug(QStringLiteral("Backend project to load: ") + projectfolder);
     QFile file(projectfolder + QStringLiteral("/VESK/control"));
     QByteArray bytes;
@@ -808,35 +1043,55 @@ void ControlFileData::load_data(const QString& projectfolder) {
         ok = file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        logger().error(QStringLiteral("Error reading control file"));
-        logger().debug(file.fileName() + QStringLiteral(": ") + file.errorString());
-        emit dataLoaded(false);
+        load_failed(file.errorString());
         return;
     }
     load_control_bytes(bytes);
 }
 
+void ControlFileData::load_failed(const QString& reason) {
+    m_loadError = reason;
+    logger().error(QStringLiteral("Error reading control file"));
+    logger().debug(m_projectfolder + QStringLiteral("/VESK/control: ") + reason);
+    emit dataLoaded(false);
+}
+
 void ControlFileData::load_control_bytes(const QByteArray& bytes) {
+    m_loadError.clear();
     // A byte-order mark would otherwise hide the header on the first line.
     const int skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text =
         QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
     if (state.invalidChars != 0 || state.remainingChars != 0) {
-        logger().error(QStringLiteral("Error reading control file"));
-        logger().debug(QStringLiteral("The control file is not valid UTF-8"));
-        emit dataLoaded(false);
+        load_failed(QCoreApplication::translate("ControlFileData", "The control file is not valid UTF-8."));
         return;
     }
     m_parseLine = -1;
+    bool productSection = false;
     try {
-        parse_control(text);
+        productSection = parse_control(text);
     } catch (const ValidationError& e) {
         // Tell the packager where the rejected value stands, not only what was wrong with it.
         if (m_parseLine < 0)
             throw;
         const QString line = text.section(QLatin1Char('\n'), m_parseLine, m_parseLine).trimmed();
-        throw ValidationError(e.message() + QStringLiteral(" (line %1: %2)").arg(m_parseLine + 1).arg(line));
+        const QString key =
+            line.contains(QLatin1Char(':')) ? line.section(QLatin1Char(':'), 0, 0).trimmed() : QString();
+        throw ValidationError(e.message() + QStringLiteral(" (line %1: %2)").arg(m_parseLine + 1).arg(line),
+                              e.field().isEmpty() ? key : e.field(), m_parseLine + 1);
+    }
+    if (!productSection) {
+        // Nothing of a product was read (an empty file, a save cut short, another file): the
+        // record must not pass for a package that a save could write out.
+        const QString folder = m_projectfolder;
+        reset_fields(QStringLiteral("new_product"));
+        m_projectfolder = folder;
+        load_failed(bytes.trimmed().isEmpty()
+                        ? QCoreApplication::translate("ControlFileData", "The control file is empty.")
+                        : QCoreApplication::translate("ControlFileData",
+                                                      "The control file has no [Product] section."));
+        return;
     }
     logger().info(QStringLiteral("Control file read successfully"));
     logger().debug(QStringLiteral("Emit dataLoaded(True)"));
@@ -844,79 +1099,6 @@ void ControlFileData::load_control_bytes(const QByteArray& bytes) {
 }
 
 namespace {
-
-enum class Block { None, Package, Product, Dependency, Property, Changelog };
-
-// A key (or section header) as written, compared the way its upper-case form compares with a
-// known name. Keys are ASCII nearly always: those are put in upper case in a small buffer on
-// the stack; others go through toUpper().
-class LineKey {
-public:
-    explicit LineKey(const QStringRef& written)
-        : m_ascii(written.size()) {
-        for (int i = 0; i < written.size(); ++i) {
-            const ushort c = written.at(i).unicode();
-            if (c >= 0x80) {
-                m_upper = written.toString().toUpper();
-                return;
-            }
-            m_ascii[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-        }
-    }
-    bool is(QLatin1String upper) const {
-        return m_upper.isNull() ? QLatin1String(m_ascii.constData(), m_ascii.size()) == upper
-                                : m_upper == upper;
-    }
-    QString upper() const {
-        return m_upper.isNull() ? QString::fromLatin1(m_ascii.constData(), m_ascii.size()) : m_upper;
-    }
-
-private:
-    QVarLengthArray<char, 32> m_ascii; // the upper-case form of an ASCII key
-    QString m_upper;                   // the upper-case form of any other key
-};
-
-Block blockOf(const QStringRef& line) {
-    const QStringRef t = line.trimmed();
-    if (t.size() < 9 || t.size() > 19 || !t.startsWith(QLatin1Char('[')))
-        return Block::None;
-    const LineKey h(t);
-    if (h.is(QLatin1String("[PACKAGE]")))
-        return Block::Package;
-    if (h.is(QLatin1String("[PRODUCT]")))
-        return Block::Product;
-    if (h.is(QLatin1String("[PRODUCTDEPENDENCY]")))
-        return Block::Dependency;
-    if (h.is(QLatin1String("[PRODUCTPROPERTY]")))
-        return Block::Property;
-    if (h.is(QLatin1String("[CHANGELOG]")))
-        return Block::Changelog;
-    return Block::None;
-}
-
-QString withoutLineFeed(const QString& line) {
-    return line.endsWith(QLatin1Char('\n')) ? line.left(line.size() - 1) : line;
-}
-
-// Lines split at line feeds only, each keeping its line feed (carriage returns stay).
-QVector<QStringRef> splitKeepingEnds(const QString& text) {
-    QVector<QStringRef> lines;
-    int start = 0;
-    while (start < text.size()) {
-        const int lf = text.indexOf(QLatin1Char('\n'), start);
-        const int end = lf < 0 ? text.size() : lf + 1;
-        lines.append(text.midRef(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-// Whether the first character that is not white space is a "[" (the line read trimmed starts
-// with one), without trimming every line.
-bool startsSection(const QStringRef& line) {
-    const auto first = std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); });
-    return first != line.end() && *first == QLatin1Char('[');
-}
 
 // The values and defaults of properties repeat from row to row: each distinct text is read once.
 class JsonListReader {
@@ -937,7 +1119,8 @@ private:
 
 } // namespace
 
-void ControlFileData::parse_control(QString& text) {
+bool ControlFileData::parse_control(QString& text) {
+    bool productSection = false;
     const QVector<QStringRef> lines = splitKeepingEnds(text);
     // A changelog that runs to the end of the file, as the writer puts it, is cut out of
     // the decoded text in place afterwards instead of being copied.
@@ -965,16 +1148,32 @@ void ControlFileData::parse_control(QString& text) {
         if (debug)
             logger().debug(QStringLiteral("Block: ") + lines.at(i).trimmed().toString().toUpper());
         int end = i + 1;
-        while (end < n && !startsSection(lines.at(end)))
+        while (end < n && !endsBody(lines.at(end), block))
             ++end;
 
         if (block == Block::Package || block == Block::Product) {
+            productSection = productSection || block == Block::Product;
             const QString section =
                 block == Block::Package ? QStringLiteral("[PACKAGE]") : QStringLiteral("[PRODUCT]");
             QString lastKey;
             bool lastUnknown = false;
             for (int k = i + 1; k < end; ++k) {
                 m_parseLine = k;
+                const bool textGoesOn = lastUnknown || lastKey == QLatin1String("DESCRIPTION") ||
+                                        lastKey == QLatin1String("ADVICE");
+                const QStringRef unescaped =
+                    textGoesOn ? unescapedLine(lines.at(k), TextKind::Continuation) : lines.at(k);
+                if (unescaped.size() != lines.at(k).size()) {
+                    // An escaped line of the text: never a key line.
+                    const QString continuation = withoutLineFeed(unescaped.toString());
+                    if (lastKey == QLatin1String("DESCRIPTION"))
+                        m_description += QLatin1Char('\n') + continuation;
+                    else if (lastKey == QLatin1String("ADVICE"))
+                        m_advice += QLatin1Char('\n') + continuation;
+                    else
+                        m_ignoredConfigs[section].appendLine(lastKey, continuation);
+                    continue;
+                }
                 const QString line = lines.at(k).toString();
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon > 0) {
@@ -1046,6 +1245,8 @@ void ControlFileData::parse_control(QString& text) {
             ProductDependency dep;
             ProductProperty prop;
             QString typeText;
+            QString valuesText;
+            QString defaultText;
             bool anyKey = false;
             for (int k = i + 1; k < end; ++k) {
                 m_parseLine = k;
@@ -1086,17 +1287,21 @@ void ControlFileData::parse_control(QString& text) {
                         prop.set_type(value);
                         typeText = value;
                     } else if (key.is(QLatin1String("VALUES"))) {
-                        if (!value.isEmpty())
+                        if (!value.isEmpty()) {
                             prop.set_values(jsonLists.read(
                                 value, QT_TRANSLATE_NOOP("ProductProperty",
                                                          "Values must be a JSON list of texts: ")));
+                            valuesText = value;
+                        }
                     } else if (key.is(QLatin1String("DEFAULT"))) {
-                        if (typeText == QLatin1String("bool"))
+                        if (typeText == QLatin1String("bool")) {
                             prop.set_default(value);
-                        else if (!value.isEmpty())
+                        } else if (!value.isEmpty()) {
                             prop.set_default(jsonLists.read(
                                 value, QT_TRANSLATE_NOOP("ProductProperty",
                                                          "Default must be a JSON list of texts: ")));
+                            defaultText = value;
+                        }
                     } else {
                         continue;
                     }
@@ -1106,18 +1311,29 @@ void ControlFileData::parse_control(QString& text) {
             // A section without any known key would add a row of empty fields that the
             // next read refuses; it is skipped.
             if (anyKey) {
-                if (block == Block::Dependency)
+                if (block == Block::Dependency) {
                     dependencies_append(dep);
-                else
+                } else {
                     properties_append(prop);
+                    remember_json_spelling(prop.name(), 'V', prop.values(), valuesText);
+                    remember_json_spelling(prop.name(), 'D', prop.default_value(), defaultText);
+                }
             }
         } else if (block == Block::Changelog) {
             if (debug) {
                 for (int k = i + 1; k < end; ++k)
                     logger().debug(QStringLiteral("Param: ") + withoutLineFeed(lines.at(k).toString()));
             }
-            // The body lines stand next to each other in the text: one slice, not many appends.
-            if (end > i + 1) {
+            bool escaped = false;
+            for (int k = i + 1; k < end && !escaped; ++k)
+                escaped = unescapedLine(lines.at(k), TextKind::Changelog).size() != lines.at(k).size();
+            if (escaped) {
+                QString body;
+                for (int k = i + 1; k < end; ++k)
+                    body += unescapedLine(lines.at(k), TextKind::Changelog);
+                m_changelog += body.trimmed();
+            } else if (end > i + 1) {
+                // The body lines stand next to each other in the text: one slice, not many appends.
                 const int from = lines.at(i + 1).position();
                 const int to = lines.at(end - 1).position() + lines.at(end - 1).size();
                 const QStringRef body = text.midRef(from, to - from).trimmed();
@@ -1136,12 +1352,46 @@ void ControlFileData::parse_control(QString& text) {
         text.remove(0, tailFrom);
         m_changelog = std::move(text);
     }
+    return productSection;
 }
 
 // ---- Control file: writing ---------------------------------------------------------------------------
 
 QString ControlFileData::control_text() const {
-    return control_head() + m_changelog;
+    return control_head() + changelog_text();
+}
+
+QString ControlFileData::changelog_text() const {
+    const QVector<QStringRef> changelogLines = m_changelog.splitRef(QLatin1Char('\n'));
+    const bool plain = std::none_of(changelogLines.cbegin(), changelogLines.cend(),
+                                    [](const QStringRef& l) { return needsEscape(l, TextKind::Changelog); });
+    if (plain)
+        return m_changelog; // shared, not copied: the usual case
+    QString out;
+    out.reserve(m_changelog.size() + changelogLines.size());
+    appendEscapedLines(out, m_changelog, 0, TextKind::Changelog);
+    return out;
+}
+
+QString ControlFileData::json_spelling(const QString& name, char field, const QVariant& value) const {
+    const QString canonical = jsonText(value);
+    if (m_jsonSpellings.isEmpty() || canonical.isEmpty())
+        return canonical;
+    return m_jsonSpellings.value(spellingKey(name, field, canonical), canonical);
+}
+
+void ControlFileData::remember_json_spelling(const QString& name, char field, const QVariant& value,
+                                             const QString& written) {
+    if (written.isEmpty())
+        return;
+    const QString canonical = jsonText(value);
+    // Only texts that differ from the writer's own form are kept: usually none.
+    if (!canonical.isEmpty() && canonical != written)
+        m_jsonSpellings.insert(spellingKey(name, field, canonical), written);
+}
+
+QString ControlFileData::spellingKey(const QString& name, char field, const QString& canonical) {
+    return name.toLower() + QChar(0x1f) + QLatin1Char(field) + QChar(0x1f) + canonical;
 }
 
 QString ControlFileData::control_head() const {
@@ -1159,12 +1409,26 @@ QString ControlFileData::control_head() const {
         out += value;
         out += QLatin1Char('\n');
     };
+    // A value of several lines: its first line after the key, the others escaped where needed.
+    auto lines = [&out](const QString& key, const QString& value) {
+        const int lf = value.indexOf(QLatin1Char('\n'));
+        out += key;
+        out += QStringLiteral(": ");
+        if (lf < 0) {
+            out += value;
+        } else {
+            out += value.leftRef(lf);
+            out += QLatin1Char('\n');
+            appendEscapedLines(out, value, lf + 1, TextKind::Continuation);
+        }
+        out += QLatin1Char('\n');
+    };
     auto ignored = [&](const QString& section) {
         const auto it = m_ignoredConfigs.constFind(section);
         if (it == m_ignoredConfigs.constEnd())
             return;
         for (const auto& entry : it.value().entries())
-            line(entry.second.key, entry.second.value);
+            lines(entry.second.key, entry.second.value);
     };
 
     out += QStringLiteral("[Package]\n");
@@ -1176,8 +1440,8 @@ QString ControlFileData::control_head() const {
     line(QStringLiteral("type"), m_type);
     line(QStringLiteral("id"), m_id);
     line(QStringLiteral("name"), m_name);
-    line(QStringLiteral("description"), m_description);
-    line(QStringLiteral("advice"), m_advice);
+    lines(QStringLiteral("description"), m_description);
+    lines(QStringLiteral("advice"), m_advice);
     line(QStringLiteral("version"), m_productversion);
     line(QStringLiteral("priority"), QString::number(m_priority));
     line(QStringLiteral("licenseRequired"), m_licenseRequired);
@@ -1214,8 +1478,9 @@ QString ControlFileData::control_head() const {
         }
         line(QStringLiteral("description"), prop.value(4).toString());
         if (unicode) {
-            line(QStringLiteral("values"), jsonText(prop.value(5)));
-            line(QStringLiteral("default"), jsonText(prop.value(6)));
+            const QString name = prop.value(0).toString();
+            line(QStringLiteral("values"), json_spelling(name, 'V', prop.value(5)));
+            line(QStringLiteral("default"), json_spelling(name, 'D', prop.value(6)));
         } else {
             const QVariant def = prop.value(6);
             line(QStringLiteral("default"), isList(def) ? jsonText(def) : def.toString());
@@ -1225,70 +1490,20 @@ QString ControlFileData::control_head() const {
     return out;
 }
 
-namespace {
-
-// rename() that replaces an existing target (a second save within the same second
-// replaces that second's backup).
-bool replaceRename(const QString& from, const QString& to, QString* error) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    if (ec && error)
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
-}
-
-} // namespace
-
 void ControlFileData::save_data() {
     const QString path = m_projectfolder + QStringLiteral("/VESK/control");
-    QString backup;
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        backup = path + QLatin1Char('-') + Helper::timestamp() + QStringLiteral(".bak");
-        QString why;
-        if (!replaceRename(path, backup, &why)) {
-            logger().error(QStringLiteral("Existing control file could not be renamed"));
-            logger().debug(path + QStringLiteral(" -> ") + backup + QStringLiteral(": ") + why);
-            emit dataSaved(false);
-            return;
-        }
+    const QString backup = path + QLatin1Char('-') + Helper::timestamp() + QStringLiteral(".bak");
+    // Two pieces: the changelog (the bulk of a long file) is not copied into the head.
+    const FileReplacement replaced =
+        Helper::replace_file(path, {control_head().toUtf8(), changelog_text().toUtf8()}, backup);
+    if (replaced.failure == FileReplacement::Failure::Backup) {
+        logger().error(QStringLiteral("Existing control file could not be renamed"));
+        logger().debug(path + QStringLiteral(" -> ") + backup + QStringLiteral(": ") + replaced.error);
+        emit dataSaved(false);
+        return;
     }
-
-    QString error;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = file.errorString();
-        } else {
-            // Two pieces: the changelog (the bulk of a long file) is not copied into the head.
-            const QByteArray head = control_head().toUtf8();
-            const QByteArray changelog = m_changelog.toUtf8();
-            errno = 0;
-            if (file.write(head) != head.size() || file.write(changelog) != changelog.size() ||
-                !file.flush()) {
-                const int code = errno;
-                error = file.errorString();
-                if (code != 0)
-                    error += QStringLiteral(" (") + qt_error_string(code) + QLatin1Char(')');
-            }
-            file.close();
-            if (error.isEmpty() && file.error() != QFileDevice::NoError)
-                error = file.errorString();
-            if (!error.isEmpty())
-                file.remove(); // only the file this save created
-        }
-    }
-    if (!error.isEmpty()) {
-        logger().error(QStringLiteral("Error writing control file: ") + error);
-        // Put the previous file back so that a failed save loses nothing.
-        if (!backup.isEmpty() && !QFileInfo::exists(path)) {
-            QString why;
-            if (replaceRename(backup, path, &why))
-                logger().info(QStringLiteral("Previous control file restored from ") + backup);
-            else
-                logger().error(QStringLiteral("Previous control file remains in ") + backup +
-                               QStringLiteral(": ") + why);
-        }
+    if (!replaced) {
+        logger().error(QStringLiteral("Error writing control file: ") + replaced.error);
         emit dataSaved(false);
         return;
     }

@@ -45,7 +45,8 @@ public:
     QString editable() const { return m_editable; }
     void set_editable(const QString& value);
     QString description() const { return m_description; }
-    void set_description(const QString& value) { m_description = value; }
+    // One line, stored trimmed (as the control file gives it back); a line feed is refused.
+    void set_description(const QString& value);
     // A QStringList, or a QString (empty text: no values offered).
     QVariant values() const { return m_values; }
     void set_values(const QVariant& value);
@@ -149,10 +150,12 @@ public:
     void set_id(const QString& value);
     QString name() const { return m_name; }
     void set_name(const QString& value);
+    // Several lines. Stored with the first line trimmed, as the control file gives it back;
+    // a later line that is a section header ("[Product]", any case) is refused.
     QString description() const { return m_description; }
-    void set_description(const QString& value) { m_description = value; }
+    void set_description(const QString& value);
     QString advice() const { return m_advice; }
-    void set_advice(const QString& value) { m_advice = value; }
+    void set_advice(const QString& value);
     QString type() const { return m_type; }
     void set_type(const QString& value);
     QString productversion() const { return m_productversion; }
@@ -210,8 +213,10 @@ public:
     // ---- Changelog ----
     QString changelog() const { return m_changelog; }
     // Extended style: renders the entries; changelog_style becomes "extended".
+    // Both forms store the text trimmed (as the control file gives it back) and refuse a text
+    // with a line that is a section header ("[Product]", any case).
     void set_changelog(const QList<ChangelogEntry>& entries);
-    // Simple style: stores the text as given; changelog_style becomes "simple".
+    // Simple style: stores the text; changelog_style becomes "simple".
     void set_changelog(const QString& text);
     QString changelog_style() const { return m_changelog_style; }
     void set_changelog_style(const QString& value);
@@ -241,11 +246,18 @@ public:
 
     // ---- Control file ----
     // Reads <projectfolder>/VESK/control into this (freshly initialised) record. Emits
-    // dataLoaded(true/false); a rejected value throws ValidationError and emits nothing.
+    // dataLoaded(true/false): false for a file that cannot be read or decoded, and for one
+    // without a [Product] section (an empty file among them), which leaves the initial
+    // values; load_error() says why. A rejected value throws ValidationError (with the line
+    // and the key) and emits nothing.
     void load_data(const QString& projectfolder);
     // The same reading for file content already in memory (projectfolder is left as it is).
     void load_control_bytes(const QByteArray& bytes);
-    // Writes <projectfolder>/VESK/control after renaming the old file to a backup.
+    // Why the last load emitted dataLoaded(false); empty otherwise.
+    QString load_error() const { return m_loadError; }
+    // Writes <projectfolder>/VESK/control: the new text goes to a temporary file in VESK,
+    // synced, then replaces the old file in one step; the old file is kept as
+    // control-<timestamp>.bak beside it. A failed save leaves the old file as it was.
     // Emits dataSaved with the outcome; never throws.
     void save_data();
     // The control file text that save_data writes.
@@ -258,10 +270,28 @@ signals:
     void dataSaved(bool saved);
 
 private:
-    // Reads the decoded file into this record. On success the text is used up: a changelog
-    // that runs to its end becomes the changelog without a copy.
-    void parse_control(QString& text);
+    // Every field to its initial value, without a signal (projectfolder stays).
+    void reset_fields(const QString& productId);
+    // Reads the decoded file into this record; true when it held a [Product] section. On
+    // success the text is used up: a changelog that runs to its end becomes the changelog
+    // without a copy.
+    bool parse_control(QString& text);
+    void load_failed(const QString& reason);
+    // The changelog as written after the "[Changelog]" line (lines escaped where needed).
+    QString changelog_text() const;
+    // The JSON text of a property's values (field 'V') or default ('D'): as the file had it
+    // when it was read and the value is still the same, else the writer's own form.
+    QString json_spelling(const QString& name, char field, const QVariant& value) const;
+    void remember_json_spelling(const QString& name, char field, const QVariant& value,
+                                const QString& written);
+    static QString spellingKey(const QString& name, char field, const QString& canonical);
+
     int m_parseLine = -1; // index of the line being read, for error messages
+    QString m_loadError;
+    // spellingKey -> JSON text as read, for values the reader met in another form than the
+    // writer's (no blank after a comma, escaped letters), so that an untouched value is written
+    // back as it was read.
+    QHash<QString, QString> m_jsonSpellings;
     QString m_depends;
     QString m_incremental;
     QString m_id;

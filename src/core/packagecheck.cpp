@@ -3,6 +3,7 @@
 #include "changelog.h"
 #include "datadefinition.h"
 #include "scriptscanner.h"
+#include "tools.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -518,33 +519,7 @@ QByteArray toJson(const CheckFindings& findings) {
 }
 
 int compareVersions(const QString& a, const QString& b) {
-    static const QRegularExpression pieces(QStringLiteral("\\d+|[^\\d.\\-_~+]+"));
-    auto ia = pieces.globalMatch(a);
-    auto ib = pieces.globalMatch(b);
-    while (ia.hasNext() || ib.hasNext()) {
-        if (!ia.hasNext())
-            return -1;
-        if (!ib.hasNext())
-            return 1;
-        const QString pa = ia.next().captured(0);
-        const QString pb = ib.next().captured(0);
-        bool na = false;
-        bool nb = false;
-        const qulonglong va = pa.toULongLong(&na);
-        const qulonglong vb = pb.toULongLong(&nb);
-        if (na && nb) {
-            if (va != vb)
-                return va < vb ? -1 : 1;
-            continue;
-        }
-        // A number ranks above a word ("1.0" > "1.beta").
-        if (na != nb)
-            return na ? 1 : -1;
-        const int c = pa.compare(pb);
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-    }
-    return 0;
+    return Helper::compare_versions(a, b);
 }
 
 } // namespace packagecheck

@@ -7,8 +7,15 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <QHostAddress>
@@ -217,6 +224,150 @@ QStringList Helper::paramlist2list(const QString& text) {
     }
     pieces << text.mid(start).trimmed();
     return pieces;
+}
+
+int Helper::compare_versions(const QString& a, const QString& b) {
+    static const QRegularExpression pieces(QStringLiteral("[0-9]+|[^0-9\\s.\\-_~+]+"));
+    const auto isNumber = [](const QString& piece) {
+        return piece.at(0) >= QLatin1Char('0') && piece.at(0) <= QLatin1Char('9');
+    };
+    // Digits of any length: without leading zeros, the longer run is the larger number.
+    const auto compareNumbers = [](QStringRef x, QStringRef y) {
+        while (x.size() > 1 && x.at(0) == QLatin1Char('0'))
+            x = x.mid(1);
+        while (y.size() > 1 && y.at(0) == QLatin1Char('0'))
+            y = y.mid(1);
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        const int c = x.compare(y);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    auto ia = pieces.globalMatch(a);
+    auto ib = pieces.globalMatch(b);
+    while (ia.hasNext() || ib.hasNext()) {
+        if (!ia.hasNext())
+            return -1;
+        if (!ib.hasNext())
+            return 1;
+        const QString pa = ia.next().captured(0);
+        const QString pb = ib.next().captured(0);
+        const bool na = isNumber(pa);
+        const bool nb = isNumber(pb);
+        int c = 0;
+        if (na && nb)
+            c = compareNumbers(QStringRef(&pa), QStringRef(&pb));
+        else if (na != nb)
+            c = na ? 1 : -1;
+        else
+            c = pa.compare(pb) < 0 ? -1 : (pa.compare(pb) > 0 ? 1 : 0);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString systemError(const std::error_code& ec) {
+    return QString::fromLocal8Bit(ec.message().c_str());
+}
+
+// A name beside target that nothing else uses: target + ".tmp-" + random letters.
+QString besideName(const QString& target) {
+    return target + QStringLiteral(".tmp-") +
+           QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36);
+}
+
+#ifdef Q_OS_UNIX
+// Makes the renames in folder durable; a failure only weakens the guarantee after a power cut.
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#endif
+
+} // namespace
+
+FileReplacement Helper::replace_file(const QString& path, const QList<QByteArray>& pieces,
+                                     const QString& backupPath) {
+    FileReplacement result;
+    const QFileInfo info(path);
+    const auto fail = [&result](FileReplacement::Failure failure, const QString& error) {
+        result.failure = failure;
+        result.error = error;
+        return result;
+    };
+
+    // The new content, complete and on the disk, before anything else changes.
+    const QString temp = besideName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(FileReplacement::Failure::Write, file.errorString());
+    QString error;
+    errno = 0;
+    bool written = true;
+    for (const QByteArray& piece : pieces) {
+        if (file.write(piece) != piece.size()) {
+            written = false;
+            break;
+        }
+    }
+    written = written && file.flush();
+#ifdef Q_OS_UNIX
+    if (written && ::fsync(file.handle()) != 0) {
+        written = false;
+        error = qt_error_string(errno);
+    }
+#endif
+    if (!written && error.isEmpty()) {
+        const int code = errno;
+        error = file.errorString();
+        if (code != 0)
+            error += QStringLiteral(" (") + qt_error_string(code) + QLatin1Char(')');
+    }
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        written = false;
+        error = file.errorString();
+    }
+    if (!written) {
+        QFile::remove(temp);
+        return fail(FileReplacement::Failure::Write, error);
+    }
+
+    std::error_code ec;
+    if (!backupPath.isEmpty() && (info.exists() || info.isSymLink())) {
+        // Linked or copied under a name of its own first, then renamed: an older backup of
+        // the same name is replaced in one step, and a failure leaves none half made.
+        const QString backupTemp = besideName(backupPath);
+        std::filesystem::create_hard_link(fsPath(path), fsPath(backupTemp), ec);
+        if (ec && !QFile::copy(path, backupTemp)) {
+            QFile::remove(temp);
+            return fail(FileReplacement::Failure::Backup, systemError(ec));
+        }
+        std::filesystem::rename(fsPath(backupTemp), fsPath(backupPath), ec);
+        if (ec) {
+            QFile::remove(backupTemp);
+            QFile::remove(temp);
+            return fail(FileReplacement::Failure::Backup, systemError(ec));
+        }
+    }
+    std::filesystem::rename(fsPath(temp), fsPath(path), ec);
+    if (ec) {
+        QFile::remove(temp);
+        return fail(FileReplacement::Failure::Replace, systemError(ec));
+    }
+#ifdef Q_OS_UNIX
+    syncFolder(info.absolutePath());
+#endif
+    return result;
 }
 
 PortTestResult Helper::test_port(const QString& host, const QString& port, double timeoutSeconds) {

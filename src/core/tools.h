@@ -1,6 +1,8 @@
 // Stateless helpers shared by many parts of the workbench.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,14 @@ struct PortTestResult {
     bool ok = false;
     QString error;
     explicit operator bool() const { return ok; }
+};
+
+// Outcome of replace_file: which step failed (None on success) and the system's reason.
+struct FileReplacement {
+    enum class Failure { None, Backup, Write, Replace };
+    Failure failure = Failure::None;
+    QString error;
+    explicit operator bool() const { return failure == Failure::None; }
 };
 
 class Helper {
@@ -39,6 +49,24 @@ public:
     static QString timestamp_changelog();
 
     static QStringList paramlist2list(const QString& text);
+
+    // The one version order of the program: -1, 0 or 1. Versions are split into pieces: runs
+    // of digits and runs of other characters; ".", "-", "_", "~", "+" and white space only
+    // separate. Pieces compare in order: two numbers by value (any length), two words as
+    // texts (case-sensitive), and a number ranks above a word, so a release is newer than
+    // its pre-releases ("1.0" > "1.beta", "8.5.0" > "8.5.beta"). When one version runs out
+    // of pieces first, the longer one is newer ("1.0.1" > "1.0", "8.2.0b" > "8.2.0").
+    static int compare_versions(const QString& a, const QString& b);
+
+    // Replaces the file at path by the given bytes so that, whatever happens during the
+    // call (failure, crash, power cut), path holds either its old or its new content in
+    // full: the bytes go to a new temporary file in the same folder, are flushed and
+    // synced, then renamed over path. When backupPath is not empty and path exists, the
+    // old file is first kept under backupPath (a hard link, or a copy where the file system
+    // has none), replacing an older file of that name. On failure path is unchanged and
+    // no temporary file is left behind.
+    static FileReplacement replace_file(const QString& path, const QList<QByteArray>& pieces,
+                                        const QString& backupPath = QString());
     static PortTestResult test_port(const QString& host, const QString& port, double timeoutSeconds = 2.0);
     static QString strip_ansi_codes(const QString& text);
 

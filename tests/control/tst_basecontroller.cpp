@@ -31,6 +31,28 @@ void writeFile(const QString& path, const QByteArray& data) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// The text of the first message of that type that starts with the given text; null if none.
+QString shownStarting(const ScriptedController& c, MsgEnum typ, const QString& start) {
+    for (const auto& m : c.messages)
+        if (m.first == typ && m.second.startsWith(start))
+            return m.second;
+    return QString();
+}
+// Records what a comment question offered as its preset text.
+class PresetRecorder : public ScriptedController {
+public:
+    using ScriptedController::ScriptedController;
+    MsgAnswer msgbox(const QString& msgtext, MsgEnum typ, QObject* parent, const QString& preload) override {
+        if (typ == MsgEnum::MS_QUEST_PHRASE)
+            presets << preload;
+        return ScriptedController::msgbox(msgtext, typ, parent, preload);
+    }
+    QStringList presets;
+};
 } // namespace
 
 class TestBaseController : public QObject {
@@ -97,23 +119,101 @@ private slots:
         missing.load_backend(m_home->path() + QStringLiteral("/nothing-here"));
         QCOMPARE(missing.dataLoadedFlag(), std::optional<bool>(false));
         QCOMPARE(EXITCODE, RET_EOPEN);
-        QVERIFY(missing.shown(MsgEnum::MS_ERR, QStringLiteral("Project could not be loaded!")));
+        const QString shown =
+            shownStarting(missing, MsgEnum::MS_ERR, QStringLiteral("Project could not be loaded!"));
+        QVERIFY2(shown.contains(m_home->path() + QStringLiteral("/nothing-here/VESK/control: ")),
+                 qPrintable(shown));
     }
 
-    void rejectedValueNamesTheFile() {
-        QString text = test::readFile(m_project + QStringLiteral("/VESK/control"));
-        text.replace(QStringLiteral("type: localboot"), QStringLiteral("type: server"));
-        writeFile(m_project + QStringLiteral("/VESK/control"), text.toUtf8());
+    // A control file the reader refuses is a load error like a missing one: exit code 10, the
+    // file, line and reason told, and no half-read package left that a save could write out.
+    void refusedControlFileIsALoadError_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("product type") << "type: localboot"
+                                      << "type: server"
+                                      << "type must be netboot or localboot (line 7: type: server)";
+        QTest::newRow("priority word")
+            << "priority: 0"
+            << "priority: high"
+            << "priority must be integer between -100 and 100 (line 13: priority: high)";
+        QTest::newRow("multivalue word")
+            << "multivalue: False"
+            << "multivalue: yes"
+            << "Multivalue must be True or False: yes (line 33: multivalue: yes)";
+        QTest::newRow("empty id") << "id: testpak"
+                                  << "id: "
+                                  << "id cannot be empty (line 8: id:)";
+        QTest::newRow("values not JSON")
+            << "values: [\"de\", \"en\"]"
+            << "values: [de, en]"
+            << "Values must be a JSON list of texts: [de, en] (line 36: values: [de, en])";
+        QTest::newRow("empty file") << QString() << QString() << "The control file is empty.";
+    }
+    void refusedControlFileIsALoadError() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, reason);
+        const QString file = m_project + QStringLiteral("/VESK/control");
+        QString text = test::readFile(file);
+        if (from.isEmpty())
+            text.clear();
+        else
+            text.replace(from, to);
+        writeFile(file, text.toUtf8());
         ScriptedController c(consoleArgs());
-        try {
-            c.load_backend(QStringLiteral("testpak"));
-            QFAIL("a rejected value must reach the caller");
-        } catch (const ValidationError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("type must be netboot or localboot")),
-                     qPrintable(e.message()));
-            QVERIFY2(e.message().contains(m_project + QStringLiteral("/VESK/control")),
-                     qPrintable(e.message()));
-        }
+        c.load_backend(QStringLiteral("testpak"));
+        QCOMPARE(EXITCODE, RET_EOPEN);
+        QCOMPARE(c.dataLoadedFlag(), std::optional<bool>(false));
+        const QString shown =
+            shownStarting(c, MsgEnum::MS_ERR, QStringLiteral("Project could not be loaded!"));
+        QVERIFY2(shown.endsWith(file + QStringLiteral(": ") + reason.toHtmlEscaped()), qPrintable(shown));
+        QCOMPARE(c.controlData()->id(), QStringLiteral("new_product"));
+        QCOMPARE(c.controlData()->projectfolder(), QString());
+
+        // Nothing is written over the package by a save that follows.
+        c.save_backend();
+        QCOMPARE(readBytes(file), text.toUtf8());
+    }
+
+    // A changelog that refuses the save's entry (an entry of another status in the text) is a
+    // failed save: the reason is told, nothing is written, the typed comment is offered again.
+    void refusedChangelogEntryIsASaveError() {
+        m_cfg->set_chlog_on_save(QStringLiteral("True"));
+        const QString file = m_project + QStringLiteral("/VESK/control");
+        QString text = test::readFile(file);
+        text.replace(QStringLiteral("testpak (1.0-1) stable;"), QStringLiteral("testpak (1.0-1) unstable;"));
+        writeFile(file, text.toUtf8());
+        PresetRecorder c(windowArgs());
+        c.load_backend(QStringLiteral("testpak"));
+        c.answers = {MsgAnswer::input(QStringLiteral("fixed the icon"), true)};
+        c.save_backend();
+        QCOMPARE(c.dataSavedFlag(), std::optional<bool>(false));
+        QCOMPARE(EXITCODE, RET_BSAVE);
+        const QString shown =
+            shownStarting(c, MsgEnum::MS_ERR, QStringLiteral("Project could not be saved successfully!"));
+        QVERIFY2(shown.contains(QStringLiteral("Status must be testing or stable: unstable")),
+                 qPrintable(shown));
+        QCOMPARE(readBytes(file), text.toUtf8());
+        QCOMPARE(QDir(m_project + QStringLiteral("/VESK")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"control"});
+        QVERIFY(!c.controlData()->changelog().contains(QStringLiteral("fixed the icon")));
+        c.answers = {MsgAnswer::input(QStringLiteral("again"), true)};
+        c.save_backend();
+        QCOMPARE(c.presets, (QStringList{QString(), QStringLiteral("fixed the icon")}));
+
+        // The same for the build comment: no build runs.
+        EXITCODE = RET_OK;
+        m_cfg->set_chlog_on_save(QStringLiteral("False"));
+        m_cfg->set_chlog_on_build(QStringLiteral("True"));
+        ScriptedController console(consoleArgs(QStringLiteral("rebuild")));
+        console.load_backend(QStringLiteral("testpak"));
+        QSignalSpy started(&console, &BaseController::processingStarted);
+        console.do_build();
+        QCOMPARE(EXITCODE, RET_BSAVE);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(readBytes(file), text.toUtf8());
     }
 
     void saveCommentIsAskedUntilGiven() {

@@ -293,11 +293,15 @@ private slots:
         writeFile(WORKBENCH + QStringLiteral("/badpak/VESK/control"), control.toUtf8());
         const Run r = workbench(
             {QStringLiteral("--no-gui"), QStringLiteral("--path=badpak"), QStringLiteral("--build=add")});
-        QCOMPARE(r.code, 1);
-        QVERIFY(r.out.startsWith(QStringLiteral("An unhandled exception occurred.")));
-        QVERIFY2(r.out.contains(QStringLiteral("type must be netboot or localboot (line 7: type: server)")) &&
-                     r.out.contains(WORKBENCH + QStringLiteral("/badpak/VESK/control")),
-                 qPrintable(r.out));
+        // A load error: exit code 10 with the file, the line and the reason in the log; no
+        // report of an unhandled exception, no build.
+        QCOMPARE(r.code, 10);
+        QVERIFY2(!r.out.contains(QStringLiteral("An unhandled exception occurred")), qPrintable(r.out));
+        QVERIFY2(r.err.contains(WORKBENCH + QStringLiteral("/badpak/VESK/control: type must be netboot or "
+                                                           "localboot (line 7: type: server)")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(host(WORKBENCH + QStringLiteral("/badpak/badpak_1.0-1.vesk"))));
+        QCOMPARE(test::readFile(host(WORKBENCH + QStringLiteral("/badpak/VESK/control"))), control);
     }
 
     // --check online: the check reads the product list with the simulated server's own tools

@@ -347,6 +347,9 @@ private slots:
                                  << "8.2.0" << 1;
         QTest::newRow("old") << "7.4.2"
                              << "8.0.0" << -1;
+        // The order of the update check and the package check: a release above its pre-release.
+        QTest::newRow("release above pre-release") << "8.5.0"
+                                                   << "8.5.beta" << 1;
     }
     void versions() {
         QFETCH(QString, a);

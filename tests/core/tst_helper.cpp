@@ -2,7 +2,9 @@
 #include "testsupport.h"
 #include "tools.h"
 
+#include <QDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kyt;
@@ -166,6 +168,86 @@ private slots:
         QFETCH(QString, raw);
         QFETCH(QString, clean);
         QCOMPARE(Helper::strip_ansi_codes(raw), clean);
+    }
+
+    // One order for every version check of the program (settings, update check, package
+    // check): numbers by value, a release above its pre-releases, the longer version newer.
+    void versionOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("equal") << "8.5.0"
+                               << "8.5.0" << 0;
+        QTest::newRow("numbers as numbers") << "8.10.0"
+                                            << "8.9.9" << 1;
+        QTest::newRow("more pieces is newer") << "8.2"
+                                              << "8.2.5" << -1;
+        QTest::newRow("release above pre-release") << "8.5.0"
+                                                   << "8.5.beta" << 1;
+        QTest::newRow("release above pre-release, dash") << "1.0"
+                                                         << "1.0-rc1" << -1;
+        QTest::newRow("letter suffix is newer") << "8.2.0b"
+                                                << "8.2.0" << 1;
+        QTest::newRow("words as texts") << "2.0alpha"
+                                        << "2.0beta" << -1;
+        QTest::newRow("corrected package version") << "1.corr1corr"
+                                                   << "1" << 1;
+        QTest::newRow("blanks only separate") << " 9.0 "
+                                              << "8.99.99" << 1;
+        QTest::newRow("leading zeros") << "1.01"
+                                       << "1.1" << 0;
+        QTest::newRow("beyond 64 bits") << "1.100000000000000000000"
+                                        << "1.99999999999999999999" << 1;
+        QTest::newRow("non-ASCII word") << QString::fromUtf8("1.\xc3\xa9") << "1.0" << -1;
+    }
+    void versionOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(Helper::compare_versions(a, b), expected);
+        QCOMPARE(Helper::compare_versions(b, a), -expected);
+    }
+
+    void replaceFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file");
+        const QString backup = dir.filePath("file.bak");
+        const auto read = [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        const auto files = [&dir] {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        // No old file: nothing to back up.
+        QVERIFY(Helper::replace_file(path, {"one ", "two"}, backup));
+        QCOMPARE(read(path), QByteArray("one two"));
+        QCOMPARE(files(), QStringList{"file"});
+        // The old file goes to the backup, an older backup of that name is replaced.
+        QVERIFY(Helper::replace_file(path, {"three"}, backup));
+        QVERIFY(Helper::replace_file(path, {"four"}, backup));
+        QCOMPARE(read(path), QByteArray("four"));
+        QCOMPARE(read(backup), QByteArray("three"));
+        QCOMPARE(files(), (QStringList{"file", "file.bak"}));
+        // Without a backup name, no backup.
+        QVERIFY(Helper::replace_file(path, {"five"}));
+        QCOMPARE(read(backup), QByteArray("three"));
+
+        // A backup that cannot be made: the file stays, no temporary file is left.
+        QVERIFY(QDir(dir.path()).mkpath("taken.bak/inner"));
+        FileReplacement r = Helper::replace_file(path, {"six"}, dir.filePath("taken.bak"));
+        QCOMPARE(r.failure, FileReplacement::Failure::Backup);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(read(path), QByteArray("five"));
+        QCOMPARE(files(), (QStringList{"file", "file.bak"}));
+        // A folder that does not exist: nothing written.
+        r = Helper::replace_file(dir.filePath("no/file"), {"x"});
+        QCOMPARE(r.failure, FileReplacement::Failure::Write);
+        // A folder in the file's place: the new content cannot replace it.
+        QVERIFY(QDir(dir.path()).mkpath("folder/inner"));
+        r = Helper::replace_file(dir.filePath("folder"), {"x"});
+        QCOMPARE(r.failure, FileReplacement::Failure::Replace);
+        QCOMPARE(files(), (QStringList{"file", "file.bak"}));
     }
 
     void portTest() {

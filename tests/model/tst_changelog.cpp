@@ -183,9 +183,9 @@ private slots:
         QCOMPARE(data.changelog_gettable().at(0), firstRow);
         QCOMPARE(errorOf([&] { data.changelog_getobjects(); }), entryError);
         if (!entryError.isEmpty()) {
-            // Adding fails as a whole and leaves the text alone.
+            // Adding fails as a whole and leaves the text alone (held trimmed, as the file keeps it).
             QCOMPARE(errorOf([&] { data.changelog_append(makeEntry("p", " * y")); }), entryError);
-            QCOMPARE(data.changelog(), text);
+            QCOMPARE(data.changelog(), text.trimmed());
         }
     }
 

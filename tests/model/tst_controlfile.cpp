@@ -10,9 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using namespace kyt;
@@ -39,8 +44,9 @@ struct Package {
     }
     QString path() const { return dir.path(); }
     QString control() const { return dir.filePath(QStringLiteral("VESK/control")); }
+    // Every file in VESK, hidden ones (a save's temporary file) included.
     QStringList vesk() const {
-        return QDir(dir.filePath(QStringLiteral("VESK"))).entryList(QDir::Files, QDir::Name);
+        return QDir(dir.filePath(QStringLiteral("VESK"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 };
 
@@ -188,8 +194,8 @@ private slots:
         QFETCH(QByteArray, statusLine);
         QFETCH(QString, status);
         ControlFileData data;
-        data.load_control_bytes("[pRoDuCtDePeNdEnCy]\nAcTiOn: setup\nrequiredProduct: x\n" + statusLine +
-                                "\n[Changelog]\n");
+        data.load_control_bytes("[Product]\nid: p\n[pRoDuCtDePeNdEnCy]\nAcTiOn: setup\nrequiredProduct: x\n" +
+                                statusLine + "\n[Changelog]\n");
         QCOMPARE(data.dependencies(), (QList<DependencyRow>{{"setup", "x", "", status, ""}}));
     }
 
@@ -274,33 +280,181 @@ private slots:
         Package pkg;
         ControlFileData data(QStringLiteral("loss"));
         data.set_projectfolder(pkg.path());
-        // A later description line with a colon turns into a key line: unknown, or a known key.
-        data.set_description(QStringLiteral("first\nNote: kept as a key\nname: renamed"));
-        ProductProperty prop(QStringLiteral("p"));
-        prop.set_type(QStringLiteral("unicode"));
-        prop.set_multivalue(QStringLiteral("False"));
-        prop.set_editable(QStringLiteral("False"));
-        prop.set_description(QStringLiteral("one\ntwo"));
-        data.properties_append(prop);
         ProductDependency dep;
         dep.set_dependencyForAction(QStringLiteral("setup"));
         dep.set_requiredProductId(QStringLiteral("x"));
         dep.set_requiredAction(QStringLiteral("setup"));
         dep.set_requiredInstallationStatus(QStringLiteral("installed"));
         data.dependencies_append(dep);
-        data.set_changelog(
-            QStringLiteral("x (1.0-1) stable; urgency=low\n\n * kept\n  [bracket] ends it\n * lost"));
         data.save_data();
 
         ControlFileData back;
         back.load_data(pkg.path());
-        QCOMPARE(back.description(), QStringLiteral("first"));
-        QCOMPARE(back.name(), QStringLiteral("renamed"));
-        QCOMPARE(back.ignoredConfigs().value(QStringLiteral("[PRODUCT]")).value(QStringLiteral("NOTE")).value,
-                 QStringLiteral("kept as a key"));
-        QCOMPARE(back.properties().at(0).at(4), QVariant(QStringLiteral("one")));
         QCOMPARE(back.dependencies().at(0), (DependencyRow{"setup", "x", "setup", "", ""}));
-        QCOMPARE(back.changelog(), QStringLiteral("x (1.0-1) stable; urgency=low\n\n * kept"));
+    }
+
+    // Later lines of texts that the reader would take for keys of their own or for the end of
+    // the changelog are written with a blank in front, which the reader takes away: the text
+    // comes back, and the rest of the file with it.
+    void textsWithKeyAndHeaderLines_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written"); // how its later lines stand in the file
+        QTest::newRow("description: an address")
+            << "description"
+            << "Setup\nsee https://example.org/x\nend" << QByteArray("\n see https://example.org/x\nend\n");
+        QTest::newRow("description: an escape's look-alike") << "description"
+                                                             << "a\n Note: indented\n\n"
+                                                             << QByteArray("\n  Note: indented\n\n\n");
+        QTest::newRow("advice: a note")
+            << "advice"
+            << "Reboot\nNote: twice\n:colon first" << QByteArray("\n Note: twice\n:colon first\n");
+        QTest::newRow("changelog: an indented bracket")
+            << "changelog"
+            << "x (1.0-1) stable; urgency=low\n\n  [Fix] crash on start\n * later"
+            << QByteArray("\n   [Fix] crash on start\n * later");
+        QTest::newRow("changelog: a bracket at the start")
+            << "changelog"
+            << "x (1.0-1) stable; urgency=low\n\n[Fix] crash\n\n -- P <p@q>  Mon"
+            << QByteArray("\n [Fix] crash\n");
+        QTest::newRow("changelog: an unknown header")
+            << "changelog"
+            << "notes\n[Other]\nVersion: 2\n\tafter" << QByteArray("\n [Other]\nVersion: 2\n\tafter");
+    }
+    void textsWithKeyAndHeaderLines() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        test::ModelEnv env;
+        ControlFileData data(QStringLiteral("texts"));
+        data.set_productversion(QStringLiteral("7.0"));
+        if (field == QLatin1String("description"))
+            data.set_description(text);
+        else if (field == QLatin1String("advice"))
+            data.set_advice(text);
+        else
+            data.set_changelog(text);
+        const QByteArray bytes = data.control_text().toUtf8();
+        QVERIFY2(bytes.contains(written), bytes.constData());
+        ControlFileData back;
+        back.load_control_bytes(bytes);
+        QCOMPARE(back.description(), data.description());
+        QCOMPARE(back.advice(), data.advice());
+        QCOMPARE(back.changelog(), data.changelog());
+        QCOMPARE(back.productversion(), QStringLiteral("7.0"));
+        QVERIFY(back.ignoredConfigs().isEmpty());
+        QCOMPARE(back.control_text().toUtf8(), bytes);
+    }
+
+    // Lines that no escape can keep, and texts the format holds on one line only, are refused
+    // when they are set, naming the field; the record keeps its value. A later line of the
+    // description that begins with "[" or a known key would end the section or set the field,
+    // here and for the server's tools, whatever stands in front of it.
+    void unwritableTextsAreRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("description: a known key") << "description"
+                                                  << "Setup\nType: see the manual";
+        QTest::newRow("description: the version key") << "description"
+                                                      << "Setup\n  Version : 2 of the installer";
+        QTest::newRow("description: a footnote") << "description"
+                                                 << "Setup\n[1] see below";
+        QTest::newRow("description: an indented header") << "description"
+                                                         << "a\n [Product]";
+        QTest::newRow("advice: a script key") << "advice"
+                                              << "a\nsetupScript: x.veskscript";
+        QTest::newRow("advice: a section") << "advice"
+                                           << "a\n\t[changelog]\r";
+        QTest::newRow("changelog: a known header") << "changelog"
+                                                   << "a\n  [ProductProperty]";
+        QTest::newRow("property description: two lines") << "property description"
+                                                         << "one\ntwo";
+        QTest::newRow("details: the block marker") << "details"
+                                                   << "\n * fixed URGENCY=high handling\n";
+    }
+    void unwritableTextsAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        test::ModelEnv env;
+        ControlFileData data(QStringLiteral("refuse"));
+        const QString description = data.description();
+        ProductProperty prop(QStringLiteral("p"));
+        ChangelogEntry entry(QStringLiteral("refuse"));
+        try {
+            if (field == QLatin1String("description"))
+                data.set_description(text);
+            else if (field == QLatin1String("advice"))
+                data.set_advice(text);
+            else if (field == QLatin1String("changelog"))
+                data.set_changelog(text);
+            else if (field == QLatin1String("property description"))
+                prop.set_description(text);
+            else
+                entry.set_text(text);
+            QFAIL("not refused");
+        } catch (const ValidationError& e) {
+            QCOMPARE(e.field(), field.section(QLatin1Char(' '), -1));
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(data.description(), description);
+        QVERIFY(data.advice().isEmpty());
+        QVERIFY(data.changelog().isEmpty());
+        QVERIFY(prop.description().isEmpty());
+        QVERIFY(entry.text().isEmpty());
+    }
+
+    // The first line stands after its key and is read trimmed: it is kept so; a changelog is
+    // read trimmed as a whole.
+    void textsAreKeptAsTheFileGivesThemBack() {
+        ControlFileData data;
+        data.set_description(QStringLiteral("  first: [x] \n  second "));
+        QCOMPARE(data.description(), QStringLiteral("first: [x]\n  second "));
+        ProductProperty prop(QStringLiteral("p"));
+        prop.set_description(QStringLiteral(" one line\t"));
+        QCOMPARE(prop.description(), QStringLiteral("one line"));
+        data.set_changelog(QStringLiteral("\n  notes \n"));
+        QCOMPARE(data.changelog(), QStringLiteral("notes"));
+    }
+
+    // Property values and defaults are lists end to end; an untouched file is written back
+    // with the same bytes, also where its JSON is spelled otherwise than the writer's.
+    void untouchedValuesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QByteArray>("defaultText");
+        QTest::addColumn<QVariant>("list");
+        QTest::newRow("comma inside") << QByteArray("[\"a, b\", \"c\"]") << QByteArray("[\"a, b\"]")
+                                      << QVariant(QStringList{"a, b", "c"});
+        QTest::newRow("one text with a comma")
+            << QByteArray("[\"Hello, world\"]") << QByteArray("[\"Hello, world\"]")
+            << QVariant(QStringList{"Hello, world"});
+        QTest::newRow("empty list") << QByteArray("[]") << QByteArray("[]") << QVariant(QStringList{});
+        QTest::newRow("no values") << QByteArray() << QByteArray() << QVariant(QString());
+        QTest::newRow("an empty text")
+            << QByteArray("[\"\"]") << QByteArray("[]") << QVariant(QStringList{""});
+        QTest::newRow("no blank after commas")
+            << QByteArray("[\"a\",\"b\"]") << QByteArray("[ \"a\" ]") << QVariant(QStringList{"a", "b"});
+        QTest::newRow("escapes") << QByteArray("[\"\\u00e9\\/x\", \"q\\\"[\\\\]\"]")
+                                 << QByteArray("[\"\\u00e9\\/x\"]")
+                                 << QVariant(QStringList{QString::fromUtf8("\xc3\xa9/x"), "q\"[\\]"});
+    }
+    void untouchedValuesKeepTheirBytes() {
+        QFETCH(QByteArray, values);
+        QFETCH(QByteArray, defaultText);
+        QFETCH(QVariant, list);
+        QByteArray file = readBytes(test::testData(QStringLiteral("model/example_control")));
+        file.replace("values: [\"de\", \"en\"]\n", "values: " + values + '\n');
+        file.replace("default: [\"de\"]\n", "default: " + defaultText + '\n');
+        ControlFileData data;
+        data.load_control_bytes(file);
+        QVERIFY(rows_equal({data.properties().at(0).at(5)}, {list}));
+        QCOMPARE(data.control_text().toUtf8(), file);
+        QCOMPARE(data.deepcopy()->control_text().toUtf8(), file);
+
+        // An edited value is written in the writer's own form.
+        QList<PropertyRow> rows = data.properties();
+        rows[0][5] = QStringList{"x", "y"};
+        data.set_properties(rows);
+        QVERIFY(data.control_text().contains(QStringLiteral("\nvalues: [\"x\", \"y\"]\n")));
     }
 
     void unreadableFiles_data() {
@@ -369,6 +523,103 @@ private slots:
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(data.packageversion(), QStringLiteral("9")); // what was read before the error stays
     }
+
+    // The place of a rejected value is also data of the error, for callers that point at it.
+    void rejectedValueCarriesItsPlace() {
+        ControlFileData data;
+        try {
+            data.load_control_bytes("[Package]\nversion: 1\n\n[Product]\nid: p\nType:  server\n");
+            QFAIL("no validation error");
+        } catch (const ValidationError& e) {
+            QCOMPARE(e.line(), 6);
+            QCOMPARE(e.field(), QStringLiteral("Type"));
+        }
+    }
+
+    // A file without a [Product] section (an empty one, one cut short before it) is no package:
+    // it does not load, and the record keeps nothing of it that a save could write out.
+    void filesWithoutProductDoNotLoad_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << "The control file is empty.";
+        QTest::newRow("blank lines") << QByteArray(" \n\r\n") << "The control file is empty.";
+        QTest::newRow("cut after [Package]") << QByteArray("[Package]\nversion: 7\ndepends: x\n")
+                                             << "The control file has no [Product] section.";
+        QTest::newRow("other text") << QByteArray("<html>\n[Other]\nid: x\n")
+                                    << "The control file has no [Product] section.";
+    }
+    void filesWithoutProductDoNotLoad() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        Package pkg;
+        writeBytes(pkg.control(), bytes);
+        ControlFileData data;
+        QSignalSpy loaded(&data, &ControlFileData::dataLoaded);
+        data.load_data(pkg.path());
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toBool(), false);
+        QCOMPARE(data.load_error(), reason);
+        QCOMPARE(data.packageversion(), QStringLiteral("1"));
+        QCOMPARE(data.depends(), QString());
+        QCOMPARE(data.projectfolder(), pkg.path());
+    }
+
+    // The old file is kept as the backup by a link (or a copy), not moved away: the control
+    // file is never missing, and the new text replaces it only once it is complete on disk.
+    void saveKeepsBackupBesideTheOldFile() {
+        test::ModelEnv env;
+        Package pkg;
+        const QByteArray old = "[Product]\nid: old\n";
+        writeBytes(pkg.control(), old);
+        ControlFileData data(QStringLiteral("new"));
+        data.set_projectfolder(pkg.path());
+        data.save_data();
+        QCOMPARE(pkg.vesk(), (QStringList{"control", "control-20150427-123304.bak"}));
+        QCOMPARE(readBytes(pkg.dir.filePath("VESK/control-20150427-123304.bak")), old);
+        QCOMPARE(readBytes(pkg.control()), data.control_text().toUtf8());
+#ifdef Q_OS_UNIX
+        // The new file is made with the usual rights (not those of a private temporary file).
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(pkg.control()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+#endif
+    }
+
+#ifdef Q_OS_UNIX
+    // A save killed at its first write (here by the kernel: the file-size limit 0 sends
+    // SIGXFSZ) leaves the old control file complete.
+    void saveKilledAtFirstWriteKeepsOldFile() {
+        test::ModelEnv env;
+        Package pkg;
+        const QByteArray old = readBytes(test::testData(QStringLiteral("model/example_control")));
+        writeBytes(pkg.control(), old);
+        ControlFileData data;
+        data.load_data(pkg.path());
+        data.set_advice(QStringLiteral("changed"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            std::signal(SIGXFSZ, SIG_DFL);
+            data.save_data();
+            ::_exit(0); // not reached
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        QCOMPARE(readBytes(pkg.control()), old);
+        ControlFileData again;
+        QSignalSpy loaded(&again, &ControlFileData::dataLoaded);
+        again.load_data(pkg.path());
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QCOMPARE(again.id(), QStringLiteral("testpak"));
+    }
+#endif
 
     void logLines() {
         test::ModelEnv env;

@@ -5,6 +5,7 @@
 #include "constants.h"
 #include "mapdrive.h"
 #include "startup/startupdialog.h"
+#include "tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,34 +53,6 @@ QString fill(const QString& text, const QStringList& values) {
 
 ConfigHandler& cfg() {
     return *ConfigHandler::cfg();
-}
-
-// One element of a version text: a number, or a run of letters / other characters.
-struct VersionPart {
-    bool number = false;
-    qulonglong value = 0;
-    QString text;
-};
-
-QVector<VersionPart> versionParts(const QString& version) {
-    static const QRegularExpression runs(QStringLiteral("\\d+|[a-z]+|[^0-9a-z]+"));
-    QVector<VersionPart> parts;
-    auto it = runs.globalMatch(version.trimmed());
-    while (it.hasNext()) {
-        QString run = it.next().captured();
-        VersionPart part;
-        if (run.at(0).isDigit()) {
-            part.number = true;
-            part.value = run.toULongLong();
-        } else {
-            run.remove(QLatin1Char('.'));
-            if (run.isEmpty())
-                continue;
-            part.text = run;
-        }
-        parts << part;
-    }
-    return parts;
 }
 
 // The file name a download is saved under: the last component of the address's path, or
@@ -135,22 +108,7 @@ void ProgramUpdate::status(const QString& text) {
 }
 
 int ProgramUpdate::compare_versions(const QString& a, const QString& b) {
-    const QVector<VersionPart> pa = versionParts(a);
-    const QVector<VersionPart> pb = versionParts(b);
-    for (int i = 0; i < std::min(pa.size(), pb.size()); ++i) {
-        const VersionPart& x = pa[i];
-        const VersionPart& y = pb[i];
-        int c = 0;
-        if (x.number && y.number)
-            c = x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
-        else if (x.number != y.number)
-            c = x.number ? -1 : 1; // a number sorts before a word (8.5.0 < 8.5.beta)
-        else
-            c = QString::compare(x.text, y.text) < 0 ? -1 : (QString::compare(x.text, y.text) > 0 ? 1 : 0);
-        if (c != 0)
-            return c;
-    }
-    return pa.size() < pb.size() ? -1 : (pa.size() > pb.size() ? 1 : 0);
+    return Helper::compare_versions(a, b);
 }
 
 std::optional<QString> ProgramUpdate::download_file(const QString& url, const QString& folder) {

@@ -306,8 +306,8 @@ private slots:
                                          << "8.5.0" << 1;
         QTest::newRow("letters") << "8.5b"
                                  << "8.5a" << 1;
-        QTest::newRow("number before word") << "8.5.0"
-                                            << "8.5.beta" << -1;
+        QTest::newRow("release above its pre-release") << "8.5.0"
+                                                       << "8.5.beta" << 1;
         QTest::newRow("blanks around") << " 9.0 "
                                        << "8.99.99" << 1;
     }
