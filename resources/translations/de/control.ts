@@ -170,5 +170,9 @@
         <source>only config server</source>
         <translation>nur Konfigurationsserver</translation>
     </message>
+    <message>
+        <source>The changelog entry could not be added: %1</source>
+        <translation>Der Changelog-Eintrag konnte nicht hinzugefügt werden: %1</translation>
+    </message>
 </context>
 </TS>
