@@ -35,6 +35,7 @@
 #include "settings/settingscontroller.h"
 #include "settings/settingsdialog.h"
 #include "splash.h"
+#include "standinhost.h"
 #include "startup/startupdialog.h"
 #include "utilities.h"
 
@@ -90,26 +91,6 @@ bool save(QWidget* widget, const QString& dir, const QString& name) {
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
 }
-
-// Stands in for the main window's controller: the server tools show cached lists, no job runs
-// (every question stays unanswered, so a job that needs a depot is cancelled).
-class ShotHost : public BaseController, public ComponentHost {
-public:
-    explicit ShotHost(QWidget* window)
-        : BaseController(CommandLineArgs())
-        , m_window(window) {}
-    BaseController* controller() override { return this; }
-    QWidget* mainWindow() override { return m_window; }
-    StartupDialog* startup() override { return nullptr; }
-    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
-        fill_table_model(model, rows);
-    }
-    void model_data_changed() override {}
-    void project_create(const QString&) override {}
-
-private:
-    QWidget* m_window;
-};
 
 QJsonObject record(const QStringList& keys, const QStringList& values) {
     QJsonObject o;
@@ -181,7 +162,7 @@ bool projectDialogs(const QString& dir) {
     auto* packageFolder = new QLabel(window.get());
     packageFolder->setObjectName(QStringLiteral("lblPacketFolder"));
     packageFolder->hide();
-    ShotHost host(window.get());
+    test::StandInHost host(CommandLineArgs(), window.get());
     ControlFileData* data = host.controlData();
     data->set_id(QStringLiteral("firefox"));
     data->set_productversion(QStringLiteral("116.0"));
@@ -195,10 +176,12 @@ bool projectDialogs(const QString& dir) {
     for (const bool extended : {true, false}) {
         cfg.set_use_extended_changelog(extended ? QStringLiteral("True") : QStringLiteral("False"));
         ChangelogEditorComponent editor(&host);
-        if (auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editor.ui()))
+        std::unique_ptr<ChangelogEditorDialog> editorWindow(
+            ChangelogEditorDialog::create(&editor, window.get()));
+        if (auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editorWindow.get()))
             dlg->btnAdd->click();
-        editor.ui()->show();
-        ok &= save(editor.ui(), dir,
+        editorWindow->show();
+        ok &= save(editorWindow.get(), dir,
                    extended ? QStringLiteral("changelog-extended") : QStringLiteral("changelog-simple"));
     }
     {
@@ -306,15 +289,15 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
     BaseController::productsondepotslist = onDepots;
 
     auto window = mainWindow();
-    ShotHost host(window.get());
+    test::StandInHost host(CommandLineArgs(), window.get());
     auto* dm = new DepotManagerComponent(&host, &host);
+    auto* dlg = new DepotManagerDialog(dm, window.get());
     dm->repoFetcher = [](const QString&) {
         return QStringList{QStringLiteral("7zip;5f0e3b8a9c1d2e4f6a7b8c9d0e1f2a3b;23.01;2"),
                            QStringLiteral("firefox;9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d;121.0.0;1"),
                            QStringLiteral("libreoffice;Error  / MD5 file unaccessible;7.6.4;3"),
                            QStringLiteral("vesk-client-agent;0123456789abcdef0123456789abcdef;4.3.0;5")};
     };
-    DepotManagerDialog* dlg = dm->dialog();
     dlg->resize(1150, 560);
     dlg->show_();
     dlg->cmbDepotLeft->setCurrentIndex(dlg->cmbDepotLeft->findText(north, Qt::MatchStartsWith));
@@ -333,7 +316,7 @@ bool depotManagerShots(QApplication& app, const QString& dir) {
     ok &= save(dlg, dir, QStringLiteral("depotmanager-busy"));
     dlg->splash()->close();
 
-    ReportSelectorDialog* sel = dm->report_dialog();
+    ReportSelectorDialog* sel = dlg->report_dialog();
     sel->resize(860, 420);
     sel->show_();
     sel->tblSrvLeft->selectRow(1);
@@ -579,37 +562,41 @@ int main(int argc, char** argv) {
             QStringList{QStringLiteral("ipconfig /flushdns"), QStringLiteral("net time /set /y")});
         fillServerCaches();
         auto window = mainWindow();
-        ShotHost host(window.get());
+        test::StandInHost host(CommandLineArgs(), window.get());
 
         QuickUninstallComponent uninstall(&host);
-        uninstall.dialog()->show_();
-        uninstall.dialog()->tblProducts->selectRow(1);
-        ok &= save(uninstall.dialog(), dir, QStringLiteral("quickuninstall"));
-        uninstall.dialog()->hide();
+        UninstallDialog uninstallWindow(&uninstall, window.get());
+        uninstallWindow.show_();
+        uninstallWindow.tblProducts->selectRow(1);
+        ok &= save(&uninstallWindow, dir, QStringLiteral("quickuninstall"));
+        uninstallWindow.hide();
 
         BundleComponent bundle(&host);
-        bundle.dialog()->show_();
-        bundle.dialog()->tblProducts->selectRow(0);
-        ok &= save(bundle.dialog(), dir, QStringLiteral("bundle"));
-        bundle.dialog()->hide();
+        BundleDialog bundleWindow(&bundle, window.get());
+        bundleWindow.show_();
+        bundleWindow.tblProducts->selectRow(0);
+        ok &= save(&bundleWindow, dir, QStringLiteral("bundle"));
+        bundleWindow.hide();
 
         LockedProductsComponent locked(&host);
-        locked.dialog()->show_(); // the depot question stays unanswered
-        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts-nodepot"));
+        LockedProductsDialog lockedWindow(&locked, window.get());
+        lockedWindow.show_(); // the depot question stays unanswered
+        ok &= save(&lockedWindow, dir, QStringLiteral("lockedproducts-nodepot"));
         fill_table_model(locked.model_products, {{QStringLiteral("firefox"), QStringLiteral("115.0.2-1"),
                                                   QStringLiteral("depot-north.office.local")},
                                                  {QStringLiteral("libreoffice"), QStringLiteral("7.5.4-3"),
                                                   QStringLiteral("depot-south.office.local")}});
-        locked.dialog()->resizeTable();
-        locked.dialog()->setWindowTitle(
+        lockedWindow.resizeTable();
+        lockedWindow.setWindowTitle(
             QCoreApplication::translate("LockedProductsDialog", "Locked products") +
             QCoreApplication::translate("LockedProductsDialog", " - Selected depot: ") +
             QStringLiteral("ALL"));
-        ok &= save(locked.dialog(), dir, QStringLiteral("lockedproducts"));
-        locked.dialog()->hide();
+        ok &= save(&lockedWindow, dir, QStringLiteral("lockedproducts"));
+        lockedWindow.hide();
 
         SchedulerComponent scheduler(&host);
-        JobListDialog* jobs = scheduler.joblist_dialog();
+        JobListDialog jobsWindow(&scheduler, window.get());
+        JobListDialog* jobs = &jobsWindow;
         jobs->show_();
         fill_table_model(
             scheduler.model_jobs,
@@ -630,7 +617,7 @@ int main(int argc, char** argv) {
                              QCoreApplication::translate("JobListDialog", " - Current server: ") +
                              QStringLiteral("vesk.office.local"));
         ok &= save(jobs, dir, QStringLiteral("joblist"));
-        JobCreatorDialog* creator = scheduler.jobcreator_dialog();
+        JobCreatorDialog* creator = jobsWindow.creator();
         creator->resize(1100, 640);
         creator->show_();
         creator->tblClients->expandAll();
@@ -639,7 +626,8 @@ int main(int argc, char** argv) {
         jobs->hide();
 
         DeployAgentComponent deploy(&host);
-        DeployAgentDialog* d = deploy.dialog();
+        DeployAgentDialog deployWindow(&deploy, window.get());
+        DeployAgentDialog* d = &deployWindow;
         d->show_();
         d->chkDeployToMulti->click();
         d->inpDestMulti->setPlainText(QStringLiteral("pc-010.office.local\n192.168.10.21"));

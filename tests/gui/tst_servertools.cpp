@@ -18,7 +18,7 @@
 #include "quickuninstall/quickuninstalldialog.h"
 #include "scheduler/schedulercomponent.h"
 #include "scheduler/schedulerdialog.h"
-#include "scriptedcontroller.h"
+#include "standinhost.h"
 #include "startup/startupdialog.h"
 #include "utilities.h"
 
@@ -39,73 +39,6 @@ const QString kSouth = QStringLiteral("depot-south.sandbox.test");
 const QString kPc1 = QStringLiteral("pc-001.sandbox.test");
 const QString kPc2 = QStringLiteral("pc-002.sandbox.test");
 const QString kAdminPassword = QStringLiteral("Adm1n 'pw' $(id) ;x");
-
-// The main window controller as the tools see it: questions answered from a script, tables
-// filled as the window does, a project created the way the window does it.
-class FakeHost : public test::ScriptedController, public ComponentHost {
-public:
-    explicit FakeHost(const CommandLineArgs& args)
-        : ScriptedController(args)
-        , m_window(new QMainWindow) {
-        m_window->resize(1000, 660);
-        m_start = new StartupDialog(m_window.get(), [this] { return projectOpen; });
-    }
-    ~FakeHost() override { delete m_start; }
-
-    MsgAnswer msgbox(const QString& msgtext, MsgEnum typ, QObject* parent, const QString& preload) override {
-        preloads << preload;
-        parents << parent;
-        return ScriptedController::msgbox(msgtext, typ, parent, preload);
-    }
-
-    BaseController* controller() override { return this; }
-    QWidget* mainWindow() override { return m_window.get(); }
-    StartupDialog* startup() override { return m_start; }
-    void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
-        fill_table_model(model, rows);
-    }
-    void model_data_changed() override { unsaved = true; }
-    void project_create(const QString& folder) override {
-        if (unsaved && !msgbox(QStringLiteral("close?"), MsgEnum::MS_QUEST_YESNO, nullptr, QString()).yes)
-            return;
-        try {
-            create_backend(folder);
-            projectOpen = true;
-            unsaved = false;
-        } catch (...) {
-        }
-    }
-
-    // How many jobs of this kind finished (the dispatcher's result line).
-    int jobs(const QString& message) const {
-        const QString done = message + QStringLiteral(": ");
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.second.startsWith(done);
-        return n;
-    }
-    int asked(MsgEnum typ) const {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.first == typ;
-        return n;
-    }
-    void reset() {
-        messages.clear();
-        answers.clear();
-        preloads.clear();
-        parents.clear();
-    }
-
-    bool unsaved = false;
-    bool projectOpen = false;
-    QStringList preloads;
-    QList<QObject*> parents;
-
-private:
-    std::unique_ptr<QMainWindow> m_window;
-    StartupDialog* m_start = nullptr;
-};
 
 MsgAnswer yes() {
     return MsgAnswer::yesNo(true);
@@ -146,7 +79,7 @@ class TestServerTools : public QObject {
     Q_OBJECT
 
     test::JobSandbox m_env;
-    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<test::StandInHost> m_host;
     QTemporaryDir m_devDir;
 
     sim::SandboxFixture& sb() { return m_env.sb(); }
@@ -233,7 +166,8 @@ private slots:
         QVERIFY(sb().setConfig(QStringLiteral("windowsPassword"), kAdminPassword));
         cfg().set_dev_dir(m_devDir.path());
         CommandLineArgs args;
-        m_host = std::make_unique<FakeHost>(args);
+        m_host = std::make_unique<test::StandInHost>(args);
+        m_host->useStartDialog();
     }
 
     // No administrator password in clear anywhere in the log of the whole run.
@@ -265,7 +199,8 @@ private slots:
     // no job; yes removes the products from the chosen depot.
     void quickUninstall() {
         QuickUninstallComponent c(m_host.get());
-        UninstallDialog* d = c.dialog();
+        UninstallDialog window(&c, m_host->mainWindow());
+        UninstallDialog* d = &window;
         d->show_();
         QVERIFY(d->isVisible());
         QVERIFY(!m_host->startup()->isVisible());
@@ -315,7 +250,8 @@ private slots:
         QCOMPARE(lockedOn(kLegacy, kSouth), std::optional<bool>(true));
         cfg().set_use_depot_funcs(QStringLiteral("True"));
         LockedProductsComponent c(m_host.get());
-        LockedProductsDialog* d = c.dialog();
+        LockedProductsDialog window(&c, m_host->mainWindow());
+        LockedProductsDialog* d = &window;
         m_host->answers = {text(QStringLiteral("ALL (every depot)"))};
         d->show_();
         QCOMPARE(c.selected_depot(), std::optional<QString>(QStringLiteral("ALL")));
@@ -373,7 +309,8 @@ private slots:
     void bundle() {
         QDir(m_devDir.path()).mkpath(QStringLiteral("meta-taken"));
         BundleComponent c(m_host.get());
-        BundleDialog* d = c.dialog();
+        BundleDialog window(&c, m_host->mainWindow());
+        BundleDialog* d = &window;
         d->show_();
         QCOMPARE(column(c.model_products, 0), (QStringList{kLegacy, kOffice, kRuntime, kTools}));
         selectRows(d->tblProducts, {kTools, kOffice, kRuntime});
@@ -560,8 +497,9 @@ private slots:
         cfg().set_wol_lead_time(QStringLiteral("15"));
         cfg().set_no_at_warning_msg(QStringLiteral("False"));
         SchedulerComponent c(m_host.get());
-        JobListDialog* list = c.joblist_dialog();
-        JobCreatorDialog* creator = c.jobcreator_dialog();
+        JobListDialog window(&c, m_host->mainWindow());
+        JobListDialog* list = &window;
+        JobCreatorDialog* creator = window.creator();
         m_host->answers = {server()};
         list->show_();
         QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_ALWAYS);
@@ -696,8 +634,9 @@ private slots:
             ~RealClock() { Clock::setNow({}); }
         } realClock;
         SchedulerComponent c(m_host.get());
-        JobListDialog* list = c.joblist_dialog();
-        JobCreatorDialog* creator = c.jobcreator_dialog();
+        JobListDialog window(&c, m_host->mainWindow());
+        JobListDialog* list = &window;
+        JobCreatorDialog* creator = window.creator();
         m_host->answers = {server()};
         list->show_();
         list->btnCreate->click();
@@ -746,10 +685,11 @@ private slots:
     // A to Z on every level of the client tree.
     void clientTreeOrder() {
         SchedulerComponent c(m_host.get());
+        JobListDialog list(&c, m_host->mainWindow());
         m_host->answers = {server()};
-        c.joblist_dialog()->show_();
-        c.joblist_dialog()->btnCreate->click();
-        const QAbstractItemModel* tree = c.jobcreator_dialog()->tblClients->model();
+        list.show_();
+        list.btnCreate->click();
+        const QAbstractItemModel* tree = list.creator()->tblClients->model();
         std::function<void(const QModelIndex&)> ascending = [&](const QModelIndex& parent) {
             QStringList names;
             for (int r = 0; r < tree->rowCount(parent); ++r) {
@@ -764,8 +704,8 @@ private slots:
         const QModelIndex root = tree->index(0, 0);
         QCOMPARE(tree->rowCount(root), 2);
         QCOMPARE(tree->index(0, 0, root).data().toString(), QStringLiteral("lab"));
-        c.jobcreator_dialog()->reject();
-        QTest::keyClick(c.joblist_dialog(), Qt::Key_Escape);
+        list.creator()->reject();
+        QTest::keyClick(&list, Qt::Key_Escape);
     }
 
     // A client picked under two groups is scheduled once, a name with a blank whole; with at
@@ -774,8 +714,9 @@ private slots:
         clearQueue();
         const std::unique_ptr<StoreBack> back = addOddClients();
         SchedulerComponent c(m_host.get());
-        JobListDialog* list = c.joblist_dialog();
-        JobCreatorDialog* creator = c.jobcreator_dialog();
+        JobListDialog window(&c, m_host->mainWindow());
+        JobListDialog* list = &window;
+        JobCreatorDialog* creator = window.creator();
         m_host->answers = {server()};
         list->show_();
         list->btnCreate->click();
@@ -865,23 +806,23 @@ private slots:
                 std::function<int()> rows;
             };
             const QList<Tool> tools = {
-                {w->actionUninstall, "btnStartUninstall", ctr.quickuninstall->dialog(),
+                {w->actionUninstall, "btnStartUninstall", ctr.quickuninstall.get(),
                  [&] {
-                     return ctr.quickuninstall->model_products->rowCount();
+                     return ctr.quickuninstall->component()->model_products->rowCount();
                  }},
-                {w->actionLockedProducts, "btnStartUnlock", ctr.lockedproducts->dialog(),
+                {w->actionLockedProducts, "btnStartUnlock", ctr.lockedproducts.get(),
                  [] {
                      return 1;
                  }},
-                {w->actionBundleCreation, "btnStartBundle", ctr.bundle->dialog(),
+                {w->actionBundleCreation, "btnStartBundle", ctr.bundle.get(),
                  [&] {
-                     return ctr.bundle->model_products->rowCount();
+                     return ctr.bundle->component()->model_products->rowCount();
                  }},
-                {w->actionScheduler, "btnStartJobSched", ctr.scheduler->joblist_dialog(),
+                {w->actionScheduler, "btnStartJobSched", ctr.scheduler.get(),
                  [] {
                      return 1;
                  }},
-                {w->actionDeploy, "btnStartDeploy", ctr.deployagent->dialog(),
+                {w->actionDeploy, "btnStartDeploy", ctr.deployagent.get(),
                  [] {
                      return 1;
                  }},
@@ -904,11 +845,11 @@ private slots:
                 QTest::keyClick(tool.dialog, Qt::Key_Escape);
                 QTRY_VERIFY2(start->isVisible(), qPrintable(name));
             }
-            QVERIFY(ctr.lockedproducts->dialog()->windowTitle().endsWith(cfg().vesk_server()));
-            QVERIFY(ctr.scheduler->joblist_dialog()->windowTitle().endsWith(cfg().vesk_server()));
+            QVERIFY(ctr.lockedproducts.get()->windowTitle().endsWith(cfg().vesk_server()));
+            QVERIFY(ctr.scheduler.get()->windowTitle().endsWith(cfg().vesk_server()));
 
             // A bundle becomes the window's open project, its dependencies shown in the window.
-            ctr.bundle->create_bundle({kOffice, kRuntime});
+            ctr.bundle->component()->create_bundle({kOffice, kRuntime});
             QVERIFY(ctr.activeProject());
             QCOMPARE(ctr.controlData()->projectfolder(),
                      QDir(m_devDir.path()).filePath(QStringLiteral("meta-window")));
@@ -925,20 +866,22 @@ private slots:
     void languageChange() {
         initGuiResources();
         QuickUninstallComponent uninstall(m_host.get());
+        UninstallDialog uninstallWindow(&uninstall, m_host->mainWindow());
         SchedulerComponent scheduler(m_host.get());
+        JobListDialog schedulerWindow(&scheduler, m_host->mainWindow());
         Translator* translator = Translator::instance(qApp);
         translator->install_translations(QStringLiteral("de"));
         QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
                      QStringLiteral("Produkt-ID"));
-        QTRY_COMPARE(uninstall.dialog()->btnUninstall->text(), QStringLiteral("&Deinstallieren"));
-        QTRY_COMPARE(uninstall.dialog()->splash()->message(), QStringLiteral("Bitte warten..."));
+        QTRY_COMPARE(uninstallWindow.btnUninstall->text(), QStringLiteral("&Deinstallieren"));
+        QTRY_COMPARE(uninstallWindow.splash()->message(), QStringLiteral("Bitte warten..."));
         QTRY_COMPARE(scheduler.model_jobs->headerData(5, Qt::Horizontal).toString(),
                      QStringLiteral("AT-Job-ID"));
-        QTRY_COMPARE(scheduler.jobcreator_dialog()->dateSelector->locale().language(), QLocale::German);
+        QTRY_COMPARE(schedulerWindow.creator()->dateSelector->locale().language(), QLocale::German);
         translator->install_translations(QStringLiteral("en"));
         QTRY_COMPARE(uninstall.model_products->headerData(0, Qt::Horizontal).toString(),
                      QStringLiteral("product id"));
-        QTRY_COMPARE(scheduler.jobcreator_dialog()->rdInstall->text(), QStringLiteral("&Install (setup)"));
+        QTRY_COMPARE(schedulerWindow.creator()->rdInstall->text(), QStringLiteral("&Install (setup)"));
     }
 
     // ---- deployment --------------------------------------------------------------------------------
@@ -947,7 +890,8 @@ private slots:
     // single destination is taken as typed.
     void deployDestinations() {
         DeployAgentComponent c(m_host.get());
-        DeployAgentDialog* d = c.dialog();
+        DeployAgentDialog window(&c, m_host->mainWindow());
+        DeployAgentDialog* d = &window;
         d->chkDeployToMulti->click();
         QVERIFY(d->inpDestMulti->isEnabled());
         QVERIFY(!d->inpDestSingle->isEnabled());
@@ -971,7 +915,8 @@ private slots:
     void deployPreActions() {
         cfg().set_predeploycmds(QStringList());
         DeployAgentComponent c(m_host.get());
-        DeployAgentDialog* d = c.dialog();
+        DeployAgentDialog window(&c, m_host->mainWindow());
+        DeployAgentDialog* d = &window;
         for (int i = 1; i <= 12; ++i) {
             d->show_();
             QCOMPARE(d->cmbPreExec->itemText(0), QString());
@@ -996,7 +941,8 @@ private slots:
     // server question starts nothing.
     void deploy() {
         DeployAgentComponent c(m_host.get());
-        DeployAgentDialog* d = c.dialog();
+        DeployAgentDialog window(&c, m_host->mainWindow());
+        DeployAgentDialog* d = &window;
         d->show_();
         QVERIFY(!m_host->startup()->isVisible());
         if (d->chkDeployToMulti->isChecked())

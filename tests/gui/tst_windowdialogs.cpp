@@ -182,7 +182,7 @@ private slots:
         QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
         ChangelogEditorComponent* editor = m_ctr->chLogEditor;
         QVERIFY(editor);
-        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(editor->ui());
+        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
         QVERIFY(dlg && dlg->isVisible());
         QCOMPARE(dlg->parentWidget(), static_cast<QWidget*>(w()));
         QCOMPARE(editor->model()->rowCount(), 1);
@@ -206,9 +206,9 @@ private slots:
         // A new opening builds a new editor; closing the project closes it without writing back.
         QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
         QVERIFY(m_ctr->chLogEditor != editor);
-        QVERIFY(m_ctr->chLogEditor->ui()->isVisible());
+        QVERIFY(m_ctr->chLogEditorWindow->isVisible());
         QVERIFY(m_ctr->project_close(false));
-        QVERIFY(!m_ctr->chLogEditor->ui()->isVisible());
+        QVERIFY(!m_ctr->chLogEditorWindow->isVisible());
     }
 
     void scriptTreeFromWindow() {

@@ -1,6 +1,5 @@
 #include "bundlecomponent.h"
 
-#include "bundledialog.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "tools.h"
@@ -20,22 +19,11 @@ const QString kProposal = QStringLiteral("meta-");
 const QString kSetupScript = QStringLiteral("dummy.veskscript");
 } // namespace
 
-BundleComponent::BundleComponent(ComponentHost* host)
-    : ToolComponent(host) {
+BundleComponent::BundleComponent(ToolHost* host, QObject* parent)
+    : ToolComponent(host, parent) {
     model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
-    m_dialog = new BundleDialog(this, host->mainWindow());
-    set_ui(m_dialog);
-    connect(m_dialog, &ToolDialog::dialogOpened, this, [this] {
-        hideStartup();
-        m_dialog->update_ui();
-    });
-    connect(m_dialog, &ToolDialog::dialogClosed, this, &ToolComponent::showStartup);
-}
-
-BundleComponent::~BundleComponent() {
-    delete m_dialog;
 }
 
 void BundleComponent::retranslateMsg() {
@@ -46,7 +34,7 @@ void BundleComponent::retranslateMsg() {
 
 void BundleComponent::update_model_data() {
     if (!productlist_dict)
-        parentController()->do_getproducts();
+        do_getproducts();
     if (productlist_dict && !productlist_dict->isEmpty())
         host()->update_table_model(model_products, productRows());
 }
@@ -59,13 +47,13 @@ std::optional<QString> BundleComponent::askName() {
     for (;;) {
         const MsgAnswer answer = msgbox(
             BundleControllerTexts::tr("Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):"),
-            MsgEnum::MS_QUEST_PHRASE, m_dialog, proposal);
+            MsgEnum::MS_QUEST_PHRASE, window(), proposal);
         if (!answer.answered || !answer.accepted)
             return std::nullopt;
         if (!answer.text.isEmpty() && idPattern.match(answer.text).hasMatch())
             return answer.text;
         msgbox(BundleControllerTexts::tr("Package name is no valid product id!"), MsgEnum::MS_ALWAYS,
-               m_dialog);
+               window());
         proposal = answer.text;
     }
 }
@@ -78,7 +66,7 @@ void BundleComponent::create_bundle(const QStringList& prods) {
     const QString question = BundleControllerTexts::tr("Create product bundle now?") +
                              QStringLiteral("\n\n") + BundleControllerTexts::tr("Chosen products:") +
                              QStringLiteral("\n\n") + prods.join(QLatin1Char('\n'));
-    if (!msgbox(question, MsgEnum::MS_QUEST_YESNO, m_dialog).yes)
+    if (!msgbox(question, MsgEnum::MS_QUEST_YESNO, window()).yes)
         return;
     logger().debug(QStringLiteral("Selected products: ") + prods.join(QStringLiteral(", ")));
 
@@ -86,7 +74,7 @@ void BundleComponent::create_bundle(const QStringList& prods) {
     for (;;) {
         const std::optional<QString> name = askName();
         if (!name) {
-            msgbox(BundleControllerTexts::tr("Package creation canceled!"), MsgEnum::MS_ALWAYS, m_dialog);
+            msgbox(BundleControllerTexts::tr("Package creation canceled!"), MsgEnum::MS_ALWAYS, window());
             logger().debug(QStringLiteral("Package bundle creation canceled by the user."));
             showStartup();
             return;
@@ -96,11 +84,11 @@ void BundleComponent::create_bundle(const QStringList& prods) {
         if (!QFileInfo::exists(folder))
             break;
         msgbox(BundleControllerTexts::tr("Package name already exists. Please choose another package name!"),
-               MsgEnum::MS_ALWAYS, m_dialog);
+               MsgEnum::MS_ALWAYS, window());
     }
 
-    BaseController* project = parentController();
     host()->project_create(folder);
+    BaseController* project = host()->project();
     // The open project may have been kept (unsaved changes, the user declined) or the
     // creation failed: then nothing of the bundle goes into whatever is open now.
     if (project->controlData()->projectfolder() != folder) {

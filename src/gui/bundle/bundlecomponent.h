@@ -4,23 +4,18 @@
 
 #include "toolcomponent.h"
 
-#include <QPointer>
 #include <QStandardItemModel>
 
 namespace kyt {
-
-class BundleDialog;
 
 class BundleComponent : public ToolComponent {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.controller.components.bundle.BundleComponent")
 
-    explicit BundleComponent(ComponentHost* host);
-    ~BundleComponent() override;
+    explicit BundleComponent(ToolHost* host, QObject* parent = nullptr);
 
     QStandardItemModel* model_products = nullptr;
-    BundleDialog* dialog() const { return m_dialog; }
 
     void update_model_data();
     void create_bundle(const QStringList& prods);
@@ -29,8 +24,6 @@ public:
 private:
     // Asks for a package name until it is a valid product id; absent when cancelled.
     std::optional<QString> askName();
-
-    QPointer<BundleDialog> m_dialog;
 };
 
 } // namespace kyt

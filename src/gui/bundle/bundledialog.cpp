@@ -10,7 +10,13 @@ BundleDialog::BundleDialog(BundleComponent* component, QWidget* parent)
     , m_component(component) {
     setupUi(this);
     setEventOwner(component);
+    component->set_window(this);
     assign_model();
+    connect(this, &ToolDialog::dialogOpened, this, [this] {
+        m_component->hideStartup();
+        update_ui();
+    });
+    connect(this, &ToolDialog::dialogClosed, component, &ToolComponent::showStartup);
     connect(btnCreate, &QPushButton::clicked, this, &BundleDialog::create);
     connect(btnCancel, &QPushButton::clicked, this, &BundleDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_BUNDLE); });

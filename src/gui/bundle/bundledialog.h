@@ -15,6 +15,8 @@ public:
 
     BundleDialog(BundleComponent* component, QWidget* parent);
 
+    BundleComponent* component() const { return m_component; }
+
     void show_();
     void update_ui();
     void create();

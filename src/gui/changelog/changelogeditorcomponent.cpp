@@ -1,14 +1,12 @@
 #include "changelogeditorcomponent.h"
 
 #include "changelog.h"
-#include "changelogeditordialog.h"
 #include "componenthost.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "errors.h"
 
 #include <QCoreApplication>
-#include <QDataWidgetMapper>
 #include <QStandardItemModel>
 
 namespace kyt {
@@ -37,12 +35,6 @@ ChangelogEditorComponent::ChangelogEditorComponent(ComponentHost* host, QObject*
         m_model->setItem(0, 0, item);
     }
     m_model->setObjectName(QStringLiteral("model_changelog"));
-
-    QWidget* window = m_host->mainWindow();
-    if (m_extended)
-        m_ui = new ChangelogEditorDialogExtended(this, window);
-    else
-        m_ui = new ChangelogEditorDialogSmall(this, window);
 
     // Connected before the first fill: filling the table counts as a change, so closing the
     // extended editor always writes the table back in its rendered form.
@@ -94,11 +86,6 @@ QVariantList ChangelogEditorComponent::tableRow(const QStringList& row) {
         values << word;
     values << details;
     return values;
-}
-
-ChangelogEditorComponent::~ChangelogEditorComponent() {
-    // The dialog is a child of the main window; it lives exactly as long as its component.
-    delete m_ui.data();
 }
 
 void ChangelogEditorComponent::setChanged() {
@@ -206,8 +193,7 @@ void ChangelogEditorComponent::update_backend_data() {
 
 bool ChangelogEditorComponent::apply_edits() {
     // What is still in a detail field counts as typed.
-    if (m_ui && m_ui->datamapper())
-        m_ui->datamapper()->submit();
+    emit pendingEditsWanted();
     if (!_modelDataChanged)
         return true;
     ControlFileData* data = m_host->controller()->controlData();
@@ -235,7 +221,7 @@ bool ChangelogEditorComponent::apply_edits() {
                                         "Error in changelog data, check for erroneous changelog entries "
                                         "or use simple editor mode.") +
                 QStringLiteral("@@") + reason,
-            MsgEnum::MS_ERR, m_ui);
+            MsgEnum::MS_ERR, m_window);
         return false;
     }
     return true;
@@ -246,10 +232,7 @@ void ChangelogEditorComponent::close_dialog() {
     if (!apply_edits())
         return;
     logger().debug(QStringLiteral("Close changelog editor"));
-    if (m_ui) {
-        m_ui->allowClose();
-        m_ui->close();
-    }
+    emit closeAccepted();
     logger().debug(QStringLiteral("Emit signal changelogClosed"));
     emit changelogClosed();
 }

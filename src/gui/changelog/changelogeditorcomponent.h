@@ -1,6 +1,6 @@
 // The changelog editor: an item model of the loaded package's changelog (a table of entries
-// in the extended style, one text in the simple style), the dialog of that style, and the
-// write-back into the product data when the editor closes.
+// in the extended style, one text in the simple style) and the write-back into the product data
+// when the editor closes. The window of the style (ChangelogEditorDialog::create) observes it.
 #pragma once
 
 #include "logging.h"
@@ -17,7 +17,6 @@ class QStandardItemModel;
 namespace kyt {
 
 class ComponentHost;
-class ChangelogEditorDialog;
 
 class ChangelogEditorComponent : public QObject, public Retranslatable {
     Q_OBJECT
@@ -27,15 +26,14 @@ public:
     // Model columns of the extended style; the details column is hidden in the view.
     enum Column { ColProductId = 0, ColVersion, ColStatus, ColUrgency, ColDetails, ColumnCount };
 
-    // Builds the model of the style in effect (setting use_extended_changelog), creates that
-    // style's dialog below the host's main window and fills the table. parent: usually the
-    // main window controller.
+    // Builds the model of the style in effect (setting use_extended_changelog) and fills the
+    // table. parent: usually the main window controller.
     explicit ChangelogEditorComponent(ComponentHost* host, QObject* parent = nullptr);
-    ~ChangelogEditorComponent() override;
 
     bool extended() const { return m_extended; }
     QStandardItemModel* model() const { return m_model; }
-    ChangelogEditorDialog* ui() const { return m_ui; }
+    // The window that shows the editor: the parent of its error message.
+    void set_window(QWidget* window) { m_window = window; }
     // Unsaved edits in the model (the first fill of the table sets it).
     bool modelDataChanged() const { return _modelDataChanged; }
 
@@ -46,12 +44,13 @@ public:
     // Writes the model into the product data; throws ValidationError for a broken entry and
     // then leaves the product data unchanged.
     void update_backend_data();
-    // Submits the dialog's fields and writes the model back when it was changed. A rejected
+    // Has the window submit its fields (pendingEditsWanted) and writes the model back when it
+    // was changed. A rejected
     // entry is named in an error message (and selected through entryRejected); the product
     // data then stays as it was and false is returned.
     bool apply_edits();
-    // Writes back when changed, closes the dialog and emits changelogClosed; a rejected entry
-    // keeps the dialog open.
+    // Writes back when changed, has the window close (closeAccepted) and emits changelogClosed;
+    // a rejected entry keeps the window open.
     void close_dialog();
     // Shows the changelog of the product data again (after it was saved); no change pending.
     void reload();
@@ -63,6 +62,10 @@ public:
 
 signals:
     void modelDataUpdated();
+    // What the window's fields still hold is wanted in the model now.
+    void pendingEditsWanted();
+    // The editor's data is written back: the window closes.
+    void closeAccepted();
     void changelogClosed();
     // Writing back failed at this row.
     void entryRejected(int row);
@@ -78,7 +81,7 @@ private:
     ComponentHost* m_host;
     bool m_extended = true;
     QStandardItemModel* m_model = nullptr;
-    QPointer<ChangelogEditorDialog> m_ui;
+    QPointer<QWidget> m_window;
     bool _modelDataChanged = false;
     int m_errorRow = -1;
     QMetaObject::Connection m_itemChanged;

@@ -26,13 +26,26 @@ ChangelogEditorDialog::ChangelogEditorDialog(ChangelogEditorComponent* component
     if (mainWindow)
         setWindowIcon(mainWindow->windowIcon());
     setEventOwner(component);
+    component->set_window(this);
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setObjectName(QStringLiteral("datamapper"));
     m_mapper->setItemDelegate(new PlainTextDelegate(m_mapper));
     m_mapper->setModel(component->model());
+    connect(component, &ChangelogEditorComponent::pendingEditsWanted, m_mapper, &QDataWidgetMapper::submit);
+    connect(component, &ChangelogEditorComponent::closeAccepted, this, [this] {
+        allowClose();
+        close();
+    });
 }
 
 ChangelogEditorDialog::~ChangelogEditorDialog() = default;
+
+ChangelogEditorDialog* ChangelogEditorDialog::create(ChangelogEditorComponent* component,
+                                                     QWidget* mainWindow) {
+    if (component->extended())
+        return new ChangelogEditorDialogExtended(component, mainWindow);
+    return new ChangelogEditorDialogSmall(component, mainWindow);
+}
 
 void ChangelogEditorDialog::requestClose() {
     m_mapper->submit();

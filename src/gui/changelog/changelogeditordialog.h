@@ -1,6 +1,6 @@
 // The two forms of the changelog editor: a table of entries with detail fields (extended) and
 // one text field with the whole changelog (simple). Both show the model of their
-// ChangelogEditorComponent and leave every decision to it.
+// ChangelogEditorComponent, observe its signals and leave every decision to it.
 #pragma once
 
 #include "ui_changelogeditorextended.h"
@@ -26,6 +26,11 @@ public:
 
     ChangelogEditorDialog(ChangelogEditorComponent* component, QWidget* mainWindow);
     ~ChangelogEditorDialog() override;
+
+    // The window of the component's style (extended or simple) over the main window.
+    static ChangelogEditorDialog* create(ChangelogEditorComponent* component, QWidget* mainWindow);
+
+    ChangelogEditorComponent* component() const { return m_component; }
 
     QDataWidgetMapper* datamapper() const { return m_mapper; }
     // Closing through the component (close button, Escape, the window manager).

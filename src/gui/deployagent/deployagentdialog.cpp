@@ -14,6 +14,7 @@ DeployAgentDialog::DeployAgentDialog(DeployAgentComponent* component, QWidget* p
     , m_component(component) {
     setupUi(this);
     setEventOwner(component);
+    component->set_window(this);
     m_destinationGroup =
         new SpecialOptionButtonGroup(chkDeployToMulti, nullptr, {inpDestMulti}, {inpDestSingle}, this);
     m_destinationGroup->setChecked(chkDeployToMulti->isChecked());
@@ -23,7 +24,10 @@ DeployAgentDialog::DeployAgentDialog(DeployAgentComponent* component, QWidget* p
         storePreActions();
         emit dialogClosed();
     });
-    connect(btnShowLog, &QPushButton::clicked, this, &DeployAgentDialog::showLogRequested);
+    connect(this, &ToolDialog::dialogOpened, component, &ToolComponent::hideStartup);
+    connect(this, &ToolDialog::dialogClosed, component, &ToolComponent::showStartup);
+    // The main window's own log window, as from its menu.
+    connect(btnShowLog, &QPushButton::clicked, component, &ToolComponent::show_log);
     connect(btnDeploy, &QPushButton::clicked, this, &DeployAgentDialog::deploy);
     connect(btnClose, &QPushButton::clicked, this, &DeployAgentDialog::close);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_DEPLOY); });

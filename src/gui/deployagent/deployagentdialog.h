@@ -22,6 +22,8 @@ public:
 
     DeployAgentDialog(DeployAgentComponent* component, QWidget* parent);
 
+    DeployAgentComponent* component() const { return m_component; }
+
     void show_();
     void deploy();
     // The destinations as the fields give them (see deploy()).
@@ -30,9 +32,6 @@ public:
     // The pre-actions to keep: the combo box's entries in order, then the current text, each
     // once, the last ten of them.
     QStringList preActions() const;
-
-signals:
-    void showLogRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,9 +2,6 @@
 
 #include "confighandler.h"
 #include "constants.h"
-#include "depotmanagerdialog.h"
-#include "reportselectordialog.h"
-#include "startup/startupdialog.h"
 #include "tools.h"
 
 #include <QCoreApplication>
@@ -34,9 +31,8 @@ void DepotTableModel::refill(const QList<QVariantList>& rows) {
     fill_table_model(this, rows);
 }
 
-DepotManagerComponent::DepotManagerComponent(ComponentHost* host, QObject* parent)
-    : BaseController(host->controller()->args(), parent ? parent : host->controller())
-    , m_host(host) {
+DepotManagerComponent::DepotManagerComponent(ToolHost* host, QObject* parent)
+    : ToolComponent(host, parent) {
     logger().debug(QStringLiteral("Initialize depot manager"));
     const auto productModel = [this](const QString& name) {
         auto* model = new DepotTableModel(this);
@@ -51,33 +47,6 @@ DepotManagerComponent::DepotManagerComponent(ComponentHost* host, QObject* paren
     model_report = new QStandardItemModel(0, 2, this);
     model_report->setObjectName(QStringLiteral("model_report"));
     retranslateMsg();
-
-    m_dialog = new DepotManagerDialog(this, host->mainWindow());
-    set_ui(m_dialog);
-    m_report = new ReportSelectorDialog(this, m_dialog);
-    // The start dialog steps aside while the depot manager is open.
-    connect(m_dialog, &DepotManagerDialog::dialogOpened, this, [this] {
-        if (StartupDialog* start = m_host->startup())
-            start->hide_();
-    });
-    connect(m_dialog, &DepotManagerDialog::dialogClosed, this, [this] {
-        if (StartupDialog* start = m_host->startup())
-            start->show_();
-    });
-}
-
-DepotManagerComponent::~DepotManagerComponent() {
-    // The windows belong to the main window; they must not outlive the models they show.
-    delete m_report.data();
-    delete m_dialog.data();
-}
-
-DepotManagerDialog* DepotManagerComponent::dialog() const {
-    return m_dialog;
-}
-
-ReportSelectorDialog* DepotManagerComponent::report_dialog() const {
-    return m_report;
 }
 
 void DepotManagerComponent::retranslateMsg() {
@@ -94,19 +63,18 @@ void DepotManagerComponent::retranslateMsg() {
 
 MsgAnswer DepotManagerComponent::msgbox(const QString& msgtext, MsgEnum typ, QObject* parent,
                                         const QString& preload) {
-    return m_host->controller()->msgbox(msgtext, typ, parent ? parent : dialogParent(), preload);
+    return ToolComponent::msgbox(msgtext, typ, parent ? parent : dialogParent(), preload);
 }
 
 QWidget* DepotManagerComponent::dialogParent() const {
-    if (m_dialog && m_dialog->isVisible())
-        return m_dialog;
-    return m_host->mainWindow();
+    if (QWidget* shown = window(); shown && shown->isVisible())
+        return shown;
+    return host()->mainWindow();
 }
 
 // ---- Data ----------------------------------------------------------------------------------
 
 void DepotManagerComponent::update_data(bool resetgui, bool refresh) {
-    BaseController* ctl = m_host->controller();
     if (refresh) {
         _select_left.clear();
         _select_right.clear();
@@ -121,10 +89,10 @@ void DepotManagerComponent::update_data(bool resetgui, bool refresh) {
     }
     emit dataAboutToBeAquired(33);
     if (refresh || cfg().depotcache().isEmpty())
-        ctl->do_getdepots();
+        do_getdepots();
     emit dataAboutToBeAquired(66);
     if (refresh || !productsondepotslist)
-        ctl->do_getproductsondepots();
+        do_getproductsondepots();
     if (resetgui)
         emit modelDataUpdated();
 }
@@ -176,7 +144,7 @@ VeskProductTableModel* DepotManagerComponent::modelOf(const QString& side) const
 QStringList DepotManagerComponent::repo_content(const QString& depot) {
     if (repoFetcher)
         return repoFetcher(depot);
-    const JobData data = m_host->controller()->do_getrepocontent(depot);
+    const JobData data = do_getrepocontent(depot);
     if (const auto* list = std::get_if<QStringList>(&data))
         return *list;
     return {};
@@ -399,7 +367,7 @@ void DepotManagerComponent::remove_from_depot(const QStringList& products) {
         return;
     productsondepotslist.reset();
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_quickuninstall(products, depot);
+    do_quickuninstall(products, depot);
     update_data(false);
     emit dataAquired();
     reshowActiveSide();
@@ -419,7 +387,7 @@ void DepotManagerComponent::delete_from_repo(const QStringList& stems) {
                 QStringLiteral("\n\n") + depotLines(depot, stems)))
         return;
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_deletefilefromrepo(stems, depot);
+    do_deletefilefromrepo(stems, depot);
     emit dataAquired();
     refetchActiveRepo();
     emit dataAquired();
@@ -435,7 +403,7 @@ void DepotManagerComponent::generate_md5(const QStringList& stems) {
                 QStringLiteral("\n\n") + depotLines(depot, stems)))
         return;
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_generate_md5(stems, depot);
+    do_generate_md5(stems, depot);
     emit dataAquired();
     refetchActiveRepo();
     emit dataAquired();
@@ -449,7 +417,7 @@ void DepotManagerComponent::set_rights() {
                 QStringLiteral("\n\n") + depotLines(depot, {}, true)))
         return;
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_setrights_on_repo(depot);
+    do_setrights_on_repo(depot);
     emit dataAquired();
     refetchActiveRepo();
     emit dataAquired();
@@ -464,7 +432,7 @@ void DepotManagerComponent::run_product_updater() {
             QStringLiteral("\n\n") + depotLines(depot, {}, true)))
         return;
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_runproductupdater(depot);
+    do_runproductupdater(depot);
     emit dataAquired();
 }
 
@@ -485,7 +453,7 @@ void DepotManagerComponent::install() {
     const QString depot = active_depot();
     productsondepotslist.reset();
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_quickinstall(file, depot);
+    do_quickinstall(file, depot);
     update_data(false);
     emit dataAquired();
     reshowActiveSide();
@@ -542,10 +510,14 @@ void DepotManagerComponent::shutdownDepot(bool reboot) {
         return;
     emit dataAboutToBeAquired(QVariant());
     if (reboot)
-        m_host->controller()->do_reboot(*user, *pass, depot);
+        do_reboot(*user, *pass, depot);
     else
-        m_host->controller()->do_poweroff(*user, *pass, depot);
+        do_poweroff(*user, *pass, depot);
     emit dataAquired();
+}
+
+bool DepotManagerComponent::upload() {
+    return host()->upload_package();
 }
 
 void DepotManagerComponent::reboot_depot() {
@@ -579,7 +551,7 @@ void DepotManagerComponent::unregister_depot() {
                 QStringLiteral("</h3>") + details))
         return;
     emit dataAboutToBeAquired(QVariant());
-    m_host->controller()->do_unregisterdepot(depot);
+    do_unregisterdepot(depot);
     update_data(true, true);
     emit dataAquired();
 }

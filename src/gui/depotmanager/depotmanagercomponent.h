@@ -1,15 +1,13 @@
 // The depot manager: two depots side by side, each showing either the products installed on
 // it (from the config server's product-on-depot list) or the package files of its repository
 // (read on the depot itself), optionally reduced to their differences; actions on the active
-// side run as jobs of the window's project controller.
+// side run as jobs of the host.
 #pragma once
 
-#include "base.h"
-#include "componenthost.h"
+#include "toolcomponent.h"
 #include "utilities.h"
 
 #include <QPair>
-#include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
 
@@ -17,9 +15,6 @@
 #include <memory>
 
 namespace kyt {
-
-class DepotManagerDialog;
-class ReportSelectorDialog;
 
 // A product table whose contents are replaced as a whole.
 class DepotTableModel : public VeskProductTableModel {
@@ -29,7 +24,7 @@ public:
     void refill(const QList<QVariantList>& rows);
 };
 
-class DepotManagerComponent : public BaseController, public Retranslatable {
+class DepotManagerComponent : public ToolComponent {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.controller.components.depotmanager.DepotManagerComponent")
@@ -37,12 +32,7 @@ public:
     // How the side logic was triggered: by the side's combo box or its fetch button.
     enum class Origin { Combo, FetchButton, Other };
 
-    explicit DepotManagerComponent(ComponentHost* host, QObject* parent = nullptr);
-    ~DepotManagerComponent() override;
-
-    ComponentHost* host() const { return m_host; }
-    DepotManagerDialog* dialog() const;
-    ReportSelectorDialog* report_dialog() const;
+    explicit DepotManagerComponent(ToolHost* host, QObject* parent = nullptr);
 
     VeskProductTableModel* model_left = nullptr;
     VeskProductTableModel* model_right = nullptr;
@@ -88,6 +78,8 @@ public:
     void reboot_depot();
     void poweroff_depot();
     void unregister_depot();
+    // The main window's package upload; false when it is not available.
+    bool upload();
 
     // The depot of the active side (empty without one).
     QString active_depot() const;
@@ -107,8 +99,9 @@ public:
     std::function<QStringList(const QString& depot)> repoFetcher;
     std::function<QString()> packageFileChooser;
 
+    // Questions without a parent of their own go over the depot manager while it shows.
     MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
-                     QObject* parent = nullptr, const QString& preload = QString()) override;
+                     QObject* parent = nullptr, const QString& preload = QString());
 
     void retranslateMsg() override;
 
@@ -136,10 +129,6 @@ private:
     void reshowActiveSide();
     void shutdownDepot(bool reboot);
     QWidget* dialogParent() const;
-
-    ComponentHost* m_host;
-    QPointer<DepotManagerDialog> m_dialog;
-    QPointer<ReportSelectorDialog> m_report;
 };
 
 } // namespace kyt

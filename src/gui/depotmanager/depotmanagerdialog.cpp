@@ -3,10 +3,8 @@
 #include "constants.h"
 #include "reportselectordialog.h"
 #include "splash.h"
-#include "startup/startupdialog.h"
 #include "webparts.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,8 +37,13 @@ DepotManagerDialog::DepotManagerDialog(DepotManagerComponent* component, QWidget
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     }
+    component->set_window(this);
     connectSignals();
     update_ui();
+    m_report = new ReportSelectorDialog(component, this);
+    // The start dialog steps aside while the depot manager is open.
+    connect(this, &DepotManagerDialog::dialogOpened, component, &ToolComponent::hideStartup);
+    connect(this, &DepotManagerDialog::dialogClosed, component, &ToolComponent::showStartup);
 }
 
 DepotManagerDialog::~DepotManagerDialog() = default;
@@ -48,7 +51,7 @@ DepotManagerDialog::~DepotManagerDialog() = default;
 void DepotManagerDialog::connectSignals() {
     DepotManagerComponent* c = m_component;
     connect(this, &QDialog::finished, this, &DepotManagerDialog::dialogClosed);
-    connect(c, &BaseController::dataAboutToBeAquired, this, [this](const QVariant& progress) {
+    connect(c, &ToolComponent::dataAboutToBeAquired, this, [this](const QVariant& progress) {
         if (progress.isValid())
             m_splash->setProgress(progress.toDouble());
         else
@@ -57,7 +60,7 @@ void DepotManagerDialog::connectSignals() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     // Columns are measured over every row, so only when the tables' contents change.
-    connect(c, &BaseController::dataAquired, this, [this] {
+    connect(c, &ToolComponent::dataAquired, this, [this] {
         resizeTables();
         update_ui();
         m_splash->close();
@@ -69,14 +72,17 @@ void DepotManagerDialog::connectSignals() {
     });
     connect(btnRefresh, &QPushButton::clicked, this, &DepotManagerDialog::refresh);
     connect(btnCompare, &QPushButton::clicked, this, &DepotManagerDialog::compare_sides);
-    connect(btnShowLog, &QPushButton::clicked, this, [this] { triggerMainAction("actionShowLog"); });
-    connect(btnReport, &QPushButton::clicked, this, [this] {
-        if (m_component->report_dialog())
-            m_component->report_dialog()->show_();
+    connect(btnShowLog, &QPushButton::clicked, this, [this] {
+        if (!m_component->show_log())
+            logger().debug(QStringLiteral("Main window action not available: actionShowLog"));
     });
+    connect(btnReport, &QPushButton::clicked, this, [this] { m_report->show_(); });
     connect(btnInstall, &QPushButton::clicked, c, &DepotManagerComponent::install);
     connect(btnUninstall, &QPushButton::clicked, this, &DepotManagerDialog::remove_delegate);
-    connect(btnUpload, &QPushButton::clicked, this, [this] { triggerMainAction("actionUpload"); });
+    connect(btnUpload, &QPushButton::clicked, this, [this] {
+        if (!m_component->upload())
+            logger().debug(QStringLiteral("Main window action not available: actionUpload"));
+    });
     connect(btnUnregister, &QPushButton::clicked, c, &DepotManagerComponent::unregister_depot);
     connect(btnSetRights, &QPushButton::clicked, c, &DepotManagerComponent::set_rights);
     connect(btnRunProdUpdater, &QPushButton::clicked, c, &DepotManagerComponent::run_product_updater);
@@ -110,15 +116,6 @@ void DepotManagerDialog::connectCombos(bool connected) {
             set_active_side(side);
         });
     }
-}
-
-void DepotManagerDialog::triggerMainAction(const char* name) {
-    QWidget* main = m_component->host()->mainWindow();
-    QAction* action = main ? main->findChild<QAction*>(QLatin1String(name)) : nullptr;
-    if (action && action->isEnabled())
-        action->trigger();
-    else
-        logger().debug(QStringLiteral("Main window action not available: ") + QLatin1String(name));
 }
 
 void DepotManagerDialog::show_() {

@@ -17,6 +17,7 @@ class QComboBox;
 namespace kyt {
 
 class HelpAccess;
+class ReportSelectorDialog;
 class Splash;
 
 class DepotManagerDialog : public QDialog, public Ui::DepotManagerDialog, public EventMixin {
@@ -28,6 +29,8 @@ public:
     ~DepotManagerDialog() override;
 
     DepotManagerComponent* component() const { return m_component; }
+    // The report selector, a window of its own over this one.
+    ReportSelectorDialog* report_dialog() const { return m_report; }
     Splash* splash() const { return m_splash; }
 
     // Opens the window and loads what is missing (both sides start without a depot).
@@ -65,7 +68,6 @@ protected:
 private:
     void connectSignals();
     void connectCombos(bool connected);
-    void triggerMainAction(const char* name);
     void resizeTables();
     void refresh();
     QModelIndexList selectedRows() const;
@@ -73,6 +75,7 @@ private:
     DepotManagerComponent* m_component;
     Splash* m_splash = nullptr;
     HelpAccess* m_help = nullptr;
+    ReportSelectorDialog* m_report = nullptr;
     QList<QMetaObject::Connection> m_comboConnections;
 };
 

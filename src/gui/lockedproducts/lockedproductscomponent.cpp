@@ -1,6 +1,5 @@
 #include "lockedproductscomponent.h"
 
-#include "lockedproductsdialog.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -13,25 +12,11 @@ struct LockedProductsControllerTexts {
 };
 } // namespace
 
-LockedProductsComponent::LockedProductsComponent(ComponentHost* host)
-    : ToolComponent(host) {
+LockedProductsComponent::LockedProductsComponent(ToolHost* host, QObject* parent)
+    : ToolComponent(host, parent) {
     model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
-    m_dialog = new LockedProductsDialog(this, host->mainWindow());
-    set_ui(m_dialog);
-    connect(m_dialog, &ToolDialog::dialogOpened, this, [this] {
-        hideStartup();
-        m_dialog->update_ui();
-    });
-    connect(m_dialog, &ToolDialog::dialogClosed, this, [this] {
-        showStartup();
-        reset();
-    });
-}
-
-LockedProductsComponent::~LockedProductsComponent() {
-    delete m_dialog;
 }
 
 void LockedProductsComponent::retranslateMsg() {
@@ -49,10 +34,10 @@ void LockedProductsComponent::update_model_data(bool force) {
     if (force || !m_selectedDepot) {
         reset();
         model_products->removeRows(0, model_products->rowCount());
-        m_selectedDepot = parentController()->query_depot(true, m_dialog, false);
+        m_selectedDepot = host()->ask_depot(true, window(), false);
     }
     // A cancelled question (no depot) is reported by the job dispatcher as cancelled.
-    parentController()->do_getlockedproducts(m_selectedDepot);
+    do_getlockedproducts(m_selectedDepot);
     QList<QStringList> rows;
     if (lockedproductlist_dict) {
         for (const QJsonObject& p : *lockedproductlist_dict)
@@ -74,11 +59,11 @@ void LockedProductsComponent::unlock_selection(const QList<ProductOnDepot>& prod
         QStringLiteral("\n\n");
     for (const ProductOnDepot& p : prods)
         question += QLatin1Char('\n') + p.second + QStringLiteral(": ") + p.first;
-    if (!msgbox(question, MsgEnum::MS_QUEST_YESNO, m_dialog).yes)
+    if (!msgbox(question, MsgEnum::MS_QUEST_YESNO, window()).yes)
         return;
     for (const ProductOnDepot& p : prods) {
         logger().debug(QStringLiteral("Unlock product ") + p.first + QStringLiteral(" on depot ") + p.second);
-        parentController()->do_unlockproducts(QStringList{p.first}, std::optional<QString>(p.second));
+        do_unlockproducts(QStringList{p.first}, std::optional<QString>(p.second));
     }
     update_model_data(false);
 }

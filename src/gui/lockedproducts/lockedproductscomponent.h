@@ -5,14 +5,11 @@
 #include "toolcomponent.h"
 
 #include <QPair>
-#include <QPointer>
 #include <QStandardItemModel>
 
 #include <optional>
 
 namespace kyt {
-
-class LockedProductsDialog;
 
 class LockedProductsComponent : public ToolComponent {
     Q_OBJECT
@@ -22,11 +19,9 @@ public:
     // (product id, depot id)
     using ProductOnDepot = QPair<QString, QString>;
 
-    explicit LockedProductsComponent(ComponentHost* host);
-    ~LockedProductsComponent() override;
+    explicit LockedProductsComponent(ToolHost* host, QObject* parent = nullptr);
 
     QStandardItemModel* model_products = nullptr;
-    LockedProductsDialog* dialog() const { return m_dialog; }
     // The depot of the current opening: absent, "ALL" or a depot id.
     std::optional<QString> selected_depot() const { return m_selectedDepot; }
 
@@ -36,7 +31,6 @@ public:
     void retranslateMsg() override;
 
 private:
-    QPointer<LockedProductsDialog> m_dialog;
     std::optional<QString> m_selectedDepot;
 };
 

@@ -12,7 +12,17 @@ LockedProductsDialog::LockedProductsDialog(LockedProductsComponent* component, Q
     , m_component(component) {
     setupUi(this);
     setEventOwner(component);
+    component->set_window(this);
     assign_model();
+    connect(this, &ToolDialog::dialogOpened, this, [this] {
+        m_component->hideStartup();
+        update_ui();
+    });
+    // Closed: the depot is forgotten.
+    connect(this, &ToolDialog::dialogClosed, component, [component] {
+        component->showStartup();
+        component->reset();
+    });
     connect(btnRefresh, &QPushButton::clicked, this, [this] { update_ui(true); });
     connect(btnUnlock, &QPushButton::clicked, this, &LockedProductsDialog::unlock);
     connect(btnClose, &QPushButton::clicked, this, &LockedProductsDialog::reject);

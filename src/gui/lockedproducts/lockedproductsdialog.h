@@ -15,6 +15,8 @@ public:
 
     LockedProductsDialog(LockedProductsComponent* component, QWidget* parent);
 
+    LockedProductsComponent* component() const { return m_component; }
+
     void show_();
     void update_ui(bool force = false);
     void unlock();

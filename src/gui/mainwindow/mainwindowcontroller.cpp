@@ -8,6 +8,7 @@
 #include "changelog/changelogeditordialog.h"
 #include "deployagent/deployagentcomponent.h"
 #include "deployagent/deployagentdialog.h"
+#include "depotmanager/depotmanagercomponent.h"
 #include "depotmanager/depotmanagerdialog.h"
 #include "lockedproducts/lockedproductscomponent.h"
 #include "lockedproducts/lockedproductsdialog.h"
@@ -187,12 +188,17 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         m_window, [this] { return _active_project; }, this);
     treedlg.set_factory([this] { return new ScriptTreeDialog(this, this); });
     m_changelogEditorAvailable = true;
-    quickuninstall.set_factory([this] { return new QuickUninstallComponent(this); });
-    scheduler.set_factory([this] { return new SchedulerComponent(this); });
-    deployagent.set_factory([this] { return new DeployAgentComponent(this); });
-    bundle.set_factory([this] { return new BundleComponent(this); });
-    lockedproducts.set_factory([this] { return new LockedProductsComponent(this); });
-    depotmanager.set_factory([this] { return new DepotManagerComponent(this); });
+    // A server tool is its window over the main window, showing a component on this host.
+    quickuninstall.set_factory(
+        [this] { return new UninstallDialog(new QuickUninstallComponent(this, this), m_window); });
+    scheduler.set_factory([this] { return new JobListDialog(new SchedulerComponent(this, this), m_window); });
+    deployagent.set_factory(
+        [this] { return new DeployAgentDialog(new DeployAgentComponent(this, this), m_window); });
+    bundle.set_factory([this] { return new BundleDialog(new BundleComponent(this, this), m_window); });
+    lockedproducts.set_factory(
+        [this] { return new LockedProductsDialog(new LockedProductsComponent(this, this), m_window); });
+    depotmanager.set_factory(
+        [this] { return new DepotManagerDialog(new DepotManagerComponent(this, this), m_window); });
     checkdlg.set_factory([this] {
         auto* dlg = new PackageCheckDialog(m_window, this);
         connect(dlg, &PackageCheckDialog::checkRequested, this, &MainWindowController::check_package);
@@ -233,6 +239,37 @@ MainWindowController::~MainWindowController() {
 
 QWidget* MainWindowController::mainWindow() {
     return m_window;
+}
+
+JobData MainWindowController::run_job(OpEnum op, const QString& message, const JobOptions& options) {
+    return _do(op, message, options);
+}
+
+std::optional<QString> MainWindowController::ask_depot(bool with_all, QObject* parent, bool with_repo) {
+    return query_depot(with_all, parent, with_repo);
+}
+
+void MainWindowController::set_start_dialog_aside(bool aside) {
+    if (!m_startup)
+        return;
+    if (aside)
+        m_startup->hide_();
+    else
+        m_startup->show_();
+}
+
+bool MainWindowController::show_log() {
+    if (!m_window || !m_window->actionShowLog->isEnabled())
+        return false;
+    m_window->actionShowLog->trigger();
+    return true;
+}
+
+bool MainWindowController::upload_package() {
+    if (!m_window || !m_window->actionUpload->isEnabled())
+        return false;
+    m_window->actionUpload->trigger();
+    return true;
 }
 
 void MainWindowController::setBoxAnswerer(BoxAnswerer answerer) {
@@ -491,8 +528,8 @@ void MainWindowController::submit_pending_edits() {
     // Text still in a focused field has not reached the models yet: it counts as an edit.
     if (m_window && _active_project)
         m_window->submit_pending_edits();
-    if (chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible())
-        chLogEditor->ui()->datamapper()->submit();
+    if (chLogEditorWindow && chLogEditorWindow->isVisible())
+        chLogEditorWindow->datamapper()->submit();
 }
 
 bool MainWindowController::project_close(bool showStartup) {
@@ -515,9 +552,9 @@ bool MainWindowController::project_close(bool showStartup) {
         checkdlg->close();
     }
     // The editor's edits go with the project (the question above covered them).
-    if (chLogEditor && chLogEditor->ui()) {
-        chLogEditor->ui()->allowClose();
-        chLogEditor->ui()->close();
+    if (chLogEditorWindow) {
+        chLogEditorWindow->allowClose();
+        chLogEditorWindow->close();
     }
     if (m_window)
         m_window->set_current_project(m_controlData->projectfolder());
@@ -530,7 +567,7 @@ bool MainWindowController::project_close(bool showStartup) {
 void MainWindowController::project_save() {
     // An open changelog editor is part of what the user sees and saves: its edits go in
     // first; a rejected entry stops the save (the editor names it).
-    const bool editorOpen = chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible();
+    const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
     if (editorOpen && !chLogEditor->apply_edits()) {
         logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
         return;
@@ -780,15 +817,18 @@ void MainWindowController::package_import(const QString& packagefile) {
 
 void MainWindowController::show_changelogeditor() {
     // An editor still open keeps its edits: it comes to the front instead of a new one.
-    if (chLogEditor && chLogEditor->ui() && chLogEditor->ui()->isVisible()) {
-        chLogEditor->ui()->raise();
-        chLogEditor->ui()->activateWindow();
+    if (chLogEditorWindow && chLogEditorWindow->isVisible()) {
+        chLogEditorWindow->raise();
+        chLogEditorWindow->activateWindow();
         return;
     }
     update_backend_data();
+    if (chLogEditorWindow)
+        chLogEditorWindow->deleteLater();
     if (chLogEditor)
         chLogEditor->deleteLater();
     chLogEditor = new ChangelogEditorComponent(this, this);
+    chLogEditorWindow = ChangelogEditorDialog::create(chLogEditor, m_window);
     QStandardItemModel* model = chLogEditor->model();
     connect(model, &QStandardItemModel::itemChanged, this, &MainWindowController::model_data_changed);
     connect(model, &QStandardItemModel::rowsRemoved, this, &MainWindowController::model_data_changed);
@@ -796,8 +836,8 @@ void MainWindowController::show_changelogeditor() {
     // Also a write-back without edits changes the project (converted free text, initial entry).
     connect(chLogEditor, &ChangelogEditorComponent::changelogWritten, this,
             &MainWindowController::model_data_changed);
-    chLogEditor->ui()->show();
-    chLogEditor->ui()->activateWindow();
+    chLogEditorWindow->show();
+    chLogEditorWindow->activateWindow();
 }
 
 void MainWindowController::show_scripttree() {
@@ -875,32 +915,32 @@ void MainWindowController::showSettings() {
 
 void MainWindowController::quickuninstall_dialog() {
     if (quickuninstall.available())
-        quickuninstall->dialog()->show_();
+        quickuninstall->show_();
 }
 
 void MainWindowController::lockedproducts_dialog() {
     if (lockedproducts.available())
-        lockedproducts->dialog()->show_();
+        lockedproducts->show_();
 }
 
 void MainWindowController::bundle_dialog() {
     if (bundle.available())
-        bundle->dialog()->show_();
+        bundle->show_();
 }
 
 void MainWindowController::scheduler_dialog() {
     if (scheduler.available())
-        scheduler->joblist_dialog()->show_();
+        scheduler->show_();
 }
 
 void MainWindowController::deployagent_dialog() {
     if (deployagent.available())
-        deployagent->dialog()->show_();
+        deployagent->show_();
 }
 
 void MainWindowController::depotmanager_dialog() {
     if (depotmanager.available())
-        depotmanager->dialog()->show_();
+        depotmanager->show_();
 }
 
 // ---- Package check -------------------------------------------------------------------------------

@@ -28,17 +28,19 @@ namespace kyt {
 class MainWindow;
 class StartupDialog;
 // Tool windows and their components, built on their own. Each is registered in the constructor
-// (see "Owned tool components" in main.cpp), created the first time it is used and shown by the
-// matching *_dialog(); while one is not built in, its actions and buttons stay disabled.
+// (see "Owned tool components" in mainwindowcontroller.cpp), created the first time it is used
+// and shown by the matching *_dialog(); while one is not built in, its actions and buttons stay
+// disabled. A server tool is held as its window, which holds its component (component()).
 class SettingsController;
 class ScriptTreeDialog;
 class ChangelogEditorComponent;
-class QuickUninstallComponent;
-class SchedulerComponent;
-class DeployAgentComponent;
-class DepotManagerComponent;
-class BundleComponent;
-class LockedProductsComponent;
+class ChangelogEditorDialog;
+class UninstallDialog;
+class JobListDialog;
+class DeployAgentDialog;
+class DepotManagerDialog;
+class BundleDialog;
+class LockedProductsDialog;
 class ProgramUpdate;
 class PackageCheckDialog;
 
@@ -92,6 +94,12 @@ public:
     void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override;
     void model_data_changed() override;
     void project_create(const QString& folder) override;
+    JobData run_job(OpEnum op, const QString& message, const JobOptions& options) override;
+    std::optional<QString> ask_depot(bool with_all, QObject* parent, bool with_repo) override;
+    void set_start_dialog_aside(bool aside) override;
+    bool show_log() override;
+    bool upload_package() override;
+    BaseController* project() override { return this; }
 
     // ---- Models ------------------------------------------------------------------------------
     void generate_model();
@@ -176,16 +184,18 @@ public:
     using BoxAnswerer = std::function<MsgAnswer(const QString& text, MsgEnum type, const QString& preload)>;
     static void setBoxAnswerer(BoxAnswerer answerer);
 
-    // Owned components (created on first use; see main.cpp).
+    // Owned components (created on first use; see mainwindowcontroller.cpp).
     OnDemand<SettingsController> settingsCtr;
     OnDemand<ScriptTreeDialog> treedlg;
+    // The changelog editor of the open project and its window (made anew each time it opens).
     ChangelogEditorComponent* chLogEditor = nullptr;
-    OnDemand<QuickUninstallComponent> quickuninstall;
-    OnDemand<SchedulerComponent> scheduler;
-    OnDemand<DeployAgentComponent> deployagent;
-    OnDemand<DepotManagerComponent> depotmanager;
-    OnDemand<BundleComponent> bundle;
-    OnDemand<LockedProductsComponent> lockedproducts;
+    QPointer<ChangelogEditorDialog> chLogEditorWindow;
+    OnDemand<UninstallDialog> quickuninstall;
+    OnDemand<JobListDialog> scheduler;
+    OnDemand<DeployAgentDialog> deployagent;
+    OnDemand<DepotManagerDialog> depotmanager;
+    OnDemand<BundleDialog> bundle;
+    OnDemand<LockedProductsDialog> lockedproducts;
     OnDemand<PackageCheckDialog> checkdlg;
 
 signals:

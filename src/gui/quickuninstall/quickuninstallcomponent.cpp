@@ -1,6 +1,5 @@
 #include "quickuninstallcomponent.h"
 
-#include "quickuninstalldialog.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -13,22 +12,11 @@ struct QuickuninstallControllerTexts {
 };
 } // namespace
 
-QuickUninstallComponent::QuickUninstallComponent(ComponentHost* host)
-    : ToolComponent(host) {
+QuickUninstallComponent::QuickUninstallComponent(ToolHost* host, QObject* parent)
+    : ToolComponent(host, parent) {
     model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
-    m_dialog = new UninstallDialog(this, host->mainWindow());
-    set_ui(m_dialog);
-    connect(m_dialog, &ToolDialog::dialogOpened, this, [this] {
-        hideStartup();
-        m_dialog->update_ui();
-    });
-    connect(m_dialog, &ToolDialog::dialogClosed, this, &ToolComponent::showStartup);
-}
-
-QuickUninstallComponent::~QuickUninstallComponent() {
-    delete m_dialog;
 }
 
 void QuickUninstallComponent::retranslateMsg() {
@@ -39,7 +27,7 @@ void QuickUninstallComponent::retranslateMsg() {
 
 void QuickUninstallComponent::update_model_data(bool force) {
     if (!productlist_dict || force)
-        parentController()->do_getproducts();
+        do_getproducts();
     if (productlist_dict && !productlist_dict->isEmpty())
         host()->update_table_model(model_products, productRows());
 }
@@ -54,11 +42,11 @@ void QuickUninstallComponent::uninstall_selection(const QStringList& prods) {
             "Do you really want to remove the selected product(s)? This can't be undone!") +
         QStringLiteral("\n\n") + QuickuninstallControllerTexts::tr("Chosen products:") +
         QStringLiteral("\n\n") + prods.join(QLatin1Char('\n'));
-    const MsgAnswer answer = msgbox(question, MsgEnum::MS_QUEST_YESNO, m_dialog);
+    const MsgAnswer answer = msgbox(question, MsgEnum::MS_QUEST_YESNO, window());
     if (!answer.yes)
         return;
     logger().debug(QStringLiteral("Selected products: ") + prods.join(QStringLiteral(", ")));
-    parentController()->do_quickuninstall(prods, parentController()->query_depot(true, m_dialog, true));
+    do_quickuninstall(prods, host()->ask_depot(true, window(), true));
 }
 
 } // namespace kyt

@@ -4,30 +4,22 @@
 
 #include "toolcomponent.h"
 
-#include <QPointer>
 #include <QStandardItemModel>
 
 namespace kyt {
-
-class UninstallDialog;
 
 class QuickUninstallComponent : public ToolComponent {
     Q_OBJECT
 public:
     KYT_LOGGER("Kyt.controller.components.quickuninstall.QuickUninstallComponent")
 
-    explicit QuickUninstallComponent(ComponentHost* host);
-    ~QuickUninstallComponent() override;
+    explicit QuickUninstallComponent(ToolHost* host, QObject* parent = nullptr);
 
     QStandardItemModel* model_products = nullptr;
-    UninstallDialog* dialog() const { return m_dialog; }
 
     void update_model_data(bool force = false);
     void uninstall_selection(const QStringList& prods);
     void retranslateMsg() override;
-
-private:
-    QPointer<UninstallDialog> m_dialog;
 };
 
 } // namespace kyt

@@ -10,7 +10,13 @@ UninstallDialog::UninstallDialog(QuickUninstallComponent* component, QWidget* pa
     , m_component(component) {
     setupUi(this);
     setEventOwner(component);
+    component->set_window(this);
     assign_model();
+    connect(this, &ToolDialog::dialogOpened, this, [this] {
+        m_component->hideStartup();
+        update_ui();
+    });
+    connect(this, &ToolDialog::dialogClosed, component, &ToolComponent::showStartup);
     connect(btnRefresh, &QPushButton::clicked, this, [this] { update_ui(true); });
     connect(btnUninstall, &QPushButton::clicked, this, &UninstallDialog::uninstall);
     connect(btnClose, &QPushButton::clicked, this, &UninstallDialog::reject);

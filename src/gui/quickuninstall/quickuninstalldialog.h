@@ -15,6 +15,8 @@ public:
 
     UninstallDialog(QuickUninstallComponent* component, QWidget* parent);
 
+    QuickUninstallComponent* component() const { return m_component; }
+
     void show_();
     void update_ui(bool force = false);
     void uninstall();

@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "confighandler.h"
-#include "schedulerdialog.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -52,8 +51,8 @@ void buildChildren(SchedulerComponent::TreeNode& node, const JsonObjectList& gro
 
 const QString SchedulerComponent::NOT_ASSIGNED = QStringLiteral("_not_assigned");
 
-SchedulerComponent::SchedulerComponent(ComponentHost* host)
-    : ToolComponent(host) {
+SchedulerComponent::SchedulerComponent(ToolHost* host, QObject* parent)
+    : ToolComponent(host, parent) {
     model_jobs = new TableModel(0, 7, this);
     model_jobs->setObjectName(QStringLiteral("model_jobs"));
     model_clients = new QStandardItemModel(0, 2, this);
@@ -61,25 +60,6 @@ SchedulerComponent::SchedulerComponent(ComponentHost* host)
     model_products = new TableModel(0, 3, this);
     model_products->setObjectName(QStringLiteral("model_products"));
     retranslateMsg();
-
-    m_joblist = new JobListDialog(this, host->mainWindow());
-    m_jobcreator = new JobCreatorDialog(this, m_joblist);
-    set_ui(m_joblist);
-    connect(m_joblist, &ToolDialog::dialogOpened, this, [this] {
-        hideStartup();
-        m_joblist->update_ui();
-    });
-    connect(m_joblist, &ToolDialog::dialogClosed, this, &ToolComponent::showStartup);
-    connect(m_jobcreator, &ToolDialog::dialogOpened, m_jobcreator, &JobCreatorDialog::update_ui);
-    // However the creator closes, the list asks for the server again and shows its jobs.
-    connect(m_jobcreator, &QDialog::finished, m_joblist, [this] { m_joblist->update_ui(true); });
-    connect(this, &BaseController::dataAboutToBeAquired, m_jobcreator,
-            [this](const QVariant& step) { m_jobcreator->splash()->incProgress(step.toDouble()); });
-}
-
-SchedulerComponent::~SchedulerComponent() {
-    delete m_jobcreator;
-    delete m_joblist;
 }
 
 void SchedulerComponent::retranslateMsg() {
@@ -100,12 +80,12 @@ void SchedulerComponent::retranslateMsg() {
 void SchedulerComponent::update_model_data_jobs(bool force, bool querydepot) {
     if (joblist.isEmpty() || force) {
         if (querydepot) {
-            const std::optional<QString> server = parentController()->query_depot(false, m_joblist, false);
+            const std::optional<QString> server = host()->ask_depot(false, window(), false);
             if (!server)
                 return; // the list and its server stay as they were
             m_atServer = *server;
         }
-        parentController()->do_getjobs(m_atServer);
+        do_getjobs(m_atServer);
     }
     host()->update_table_model(model_jobs, sortedRows(joblist));
 }
@@ -117,11 +97,11 @@ void SchedulerComponent::delete_jobs(const QStringList& jobs) {
     }
     if (!msgbox(SchedulerComponentTexts::tr(
                     "Do you really want to remove the selected job id(s)? This can't be undone!"),
-                MsgEnum::MS_QUEST_YESNO, m_joblist)
+                MsgEnum::MS_QUEST_YESNO, window())
              .yes)
         return;
     logger().debug(QStringLiteral("Remove AT jobs"));
-    parentController()->do_deletejobs(jobs, m_atServer);
+    do_deletejobs(jobs, m_atServer);
     update_model_data_jobs(true, false);
 }
 
@@ -129,12 +109,12 @@ void SchedulerComponent::delete_all_jobs() {
     if (joblist.isEmpty())
         return;
     if (!msgbox(SchedulerComponentTexts::tr("Do you really want to remove all job(s)? This can't be undone!"),
-                MsgEnum::MS_QUEST_YESNO, m_joblist)
+                MsgEnum::MS_QUEST_YESNO, window())
              .yes) {
         logger().debug(QStringLiteral("Deletion canceled"));
         return;
     }
-    parentController()->do_deletealljobs(m_atServer);
+    do_deletealljobs(m_atServer);
     update_model_data_jobs(true, false);
 }
 
@@ -216,13 +196,12 @@ void SchedulerComponent::update_treeview_model(const TreeNode& tree, const JsonO
 }
 
 void SchedulerComponent::update_model_data_clients(bool force) {
-    BaseController* p = parentController();
     if (!clientlist_dict || force || reloadForAt()) {
-        p->do_getclients(m_atServer);
+        do_getclients(m_atServer);
         emit dataAboutToBeAquired(10);
-        p->do_getgroups(m_atServer);
+        do_getgroups(m_atServer);
         emit dataAboutToBeAquired(10);
-        p->do_getclientgroups(m_atServer);
+        do_getclientgroups(m_atServer);
         emit dataAboutToBeAquired(10);
     }
     if (!clientlist_dict || clientlist_dict->isEmpty())
@@ -253,7 +232,7 @@ void SchedulerComponent::update_model_data_clients(bool force) {
 
 void SchedulerComponent::update_model_data_products(bool force) {
     if (!productlist_dict || force || reloadForAt())
-        parentController()->do_getproducts(m_atServer);
+        do_getproducts(m_atServer);
     host()->update_table_model(model_products, productRows());
 }
 
@@ -261,11 +240,11 @@ bool SchedulerComponent::create_jobs(const QStringList& clients, const QStringLi
                                      const QString& dateVal, const QString& timeVal, const QString& ataction,
                                      bool on_demand, bool wol) {
     if (clients.isEmpty()) {
-        msgbox(SchedulerComponentTexts::tr("No vesk client selected."), MsgEnum::MS_WARN, m_jobcreator);
+        msgbox(SchedulerComponentTexts::tr("No vesk client selected."), MsgEnum::MS_WARN, m_creatorWindow);
         return true;
     }
     if (products.isEmpty()) {
-        msgbox(SchedulerComponentTexts::tr("No vesk product selected."), MsgEnum::MS_WARN, m_jobcreator);
+        msgbox(SchedulerComponentTexts::tr("No vesk product selected."), MsgEnum::MS_WARN, m_creatorWindow);
         return true;
     }
     const QDateTime moment(QDate::fromString(dateVal, QStringLiteral("yyyyMMdd")),
@@ -277,17 +256,17 @@ bool SchedulerComponent::create_jobs(const QStringList& clients, const QStringLi
                         "The chosen moment %1 lies in the past: the server would run these jobs at "
                         "once. Create the AT jobs anyway?")
                         .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
-                    MsgEnum::MS_QUEST_YESNO, m_jobcreator)
+                    MsgEnum::MS_QUEST_YESNO, m_creatorWindow)
                  .yes)
             return false;
     } else if (!msgbox(SchedulerComponentTexts::tr("Create AT jobs now?"), MsgEnum::MS_QUEST_YESNO,
-                       m_jobcreator)
+                       m_creatorWindow)
                     .yes) {
         return true;
     }
     QStringList once = clients;
     once.removeDuplicates();
-    parentController()->do_createjobs(once, products, ataction, dateVal, timeVal, on_demand, wol, m_atServer);
+    do_createjobs(once, products, ataction, dateVal, timeVal, on_demand, wol, m_atServer);
     return true;
 }
 

@@ -11,9 +11,6 @@
 
 namespace kyt {
 
-class JobCreatorDialog;
-class JobListDialog;
-
 class SchedulerComponent : public ToolComponent {
     Q_OBJECT
 public:
@@ -34,15 +31,15 @@ public:
     // The group that collects the clients of no group.
     static const QString NOT_ASSIGNED;
 
-    explicit SchedulerComponent(ComponentHost* host);
-    ~SchedulerComponent() override;
+    explicit SchedulerComponent(ToolHost* host, QObject* parent = nullptr);
 
     QStandardItemModel* model_jobs = nullptr;
     QStandardItemModel* model_clients = nullptr;
     QStandardItemModel* model_products = nullptr;
 
-    JobListDialog* joblist_dialog() const { return m_joblist; }
-    JobCreatorDialog* jobcreator_dialog() const { return m_jobcreator; }
+    // The job creator's window: the parent of the creator's questions (the job list's window
+    // is window()).
+    void set_creator_window(QWidget* window) { m_creatorWindow = window; }
 
     QString at_server() const { return m_atServer; }
 
@@ -73,8 +70,7 @@ public:
     void retranslateMsg() override;
 
 private:
-    QPointer<JobListDialog> m_joblist;
-    QPointer<JobCreatorDialog> m_jobcreator;
+    QPointer<QWidget> m_creatorWindow;
     QString m_atServer;
 };
 

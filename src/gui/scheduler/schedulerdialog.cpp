@@ -52,12 +52,18 @@ JobListDialog::JobListDialog(SchedulerComponent* component, QWidget* parent)
     , m_sorted(new JobSortModel(this)) {
     setupUi(this);
     setEventOwner(component);
+    component->set_window(this);
     assign_model();
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { update_ui(true); });
-    connect(btnCreate, &QPushButton::clicked, this, [this] {
-        if (auto* creator = m_component->jobcreator_dialog())
-            creator->show_();
+    m_creator = new JobCreatorDialog(component, this);
+    connect(this, &ToolDialog::dialogOpened, this, [this] {
+        m_component->hideStartup();
+        update_ui();
     });
+    connect(this, &ToolDialog::dialogClosed, component, &ToolComponent::showStartup);
+    // However the creator closes, the list asks for the server again and shows its jobs.
+    connect(m_creator, &QDialog::finished, this, [this] { update_ui(true); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { update_ui(true); });
+    connect(btnCreate, &QPushButton::clicked, m_creator, &JobCreatorDialog::show_);
     connect(btnRemove, &QPushButton::clicked, this, &JobListDialog::delete_jobs);
     connect(btnClearAll, &QPushButton::clicked, m_component, &SchedulerComponent::delete_all_jobs);
     connect(btnClose, &QPushButton::clicked, this, &JobListDialog::reject);
@@ -122,7 +128,11 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
     , m_component(component) {
     setupUi(this);
     setEventOwner(component);
+    component->set_creator_window(this);
     assign_model();
+    connect(this, &ToolDialog::dialogOpened, this, &JobCreatorDialog::update_ui);
+    connect(component, &ToolComponent::dataAboutToBeAquired, this,
+            [this](const QVariant& step) { splash()->incProgress(step.toDouble()); });
     tblClients->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setMomentToNow();
     connect(btnCreate, &QPushButton::clicked, this, &JobCreatorDialog::create_jobs);

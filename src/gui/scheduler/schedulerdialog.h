@@ -10,6 +10,7 @@
 
 namespace kyt {
 
+class JobCreatorDialog;
 class SchedulerComponent;
 
 // Sorts the job id column by number (job 10 after job 9), every other column as text.
@@ -27,7 +28,11 @@ class JobListDialog : public ToolDialog, public Ui::JobListDialog {
 public:
     KYT_LOGGER("Kyt.gui.scheduler.JobListDialog")
 
+    // Creates the job creator's window too, over this one.
     JobListDialog(SchedulerComponent* component, QWidget* parent);
+
+    SchedulerComponent* component() const { return m_component; }
+    JobCreatorDialog* creator() const { return m_creator; }
 
     void show_();
     void update_ui(bool force = false);
@@ -44,6 +49,7 @@ private:
 
     SchedulerComponent* m_component;
     JobSortModel* m_sorted;
+    JobCreatorDialog* m_creator = nullptr;
 };
 
 class JobCreatorDialog : public ToolDialog, public Ui::JobCreatorDialog {

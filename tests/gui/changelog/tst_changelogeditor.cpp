@@ -5,7 +5,8 @@
 #include "clock.h"
 #include "constants.h"
 #include "datadefinition.h"
-#include "fakehost.h"
+#include "settingsenv.h"
+#include "standinhost.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -13,7 +14,7 @@
 #include <QtTest>
 
 using namespace kyt;
-using kyt::test::FakeHost;
+using kyt::test::StandInHost;
 
 namespace {
 const QString TWO_ENTRIES = QStringLiteral(
@@ -31,7 +32,9 @@ class TestChangelogEditor : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SettingsEnv> m_env;
-    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<StandInHost> m_host;
+    // The window of each editor opened, as the main window makes it.
+    QHash<ChangelogEditorComponent*, QPointer<ChangelogEditorDialog>> m_windows;
 
     ChangelogEditorComponent* open(const QString& changelog, bool extended = true) {
         m_env->cfg().set_use_extended_changelog(extended ? QStringLiteral("True") : QStringLiteral("False"));
@@ -41,11 +44,13 @@ class TestChangelogEditor : public QObject {
         data->set_packageversion(QStringLiteral("4"));
         data->set_changelog(changelog);
         auto* component = new ChangelogEditorComponent(m_host.get(), m_host.get());
-        component->ui()->show();
+        m_windows.insert(component, ChangelogEditorDialog::create(component, m_host->mainWindow()));
+        ui(component)->show();
         return component;
     }
-    static ChangelogEditorDialogExtended* extended(ChangelogEditorComponent* c) {
-        return qobject_cast<ChangelogEditorDialogExtended*>(c->ui());
+    ChangelogEditorDialog* ui(ChangelogEditorComponent* c) const { return m_windows.value(c); }
+    ChangelogEditorDialogExtended* extended(ChangelogEditorComponent* c) const {
+        return qobject_cast<ChangelogEditorDialogExtended*>(ui(c));
     }
     static QString cell(ChangelogEditorComponent* c, int row, int column) {
         return c->model()->item(row, column)->text();
@@ -55,10 +60,11 @@ private slots:
     void init() {
         m_env = std::make_unique<test::SettingsEnv>();
         Clock::setNow([] { return QDateTime(QDate(2015, 5, 4), QTime(8, 0, 0), Qt::UTC); });
-        m_host = std::make_unique<FakeHost>();
+        m_host = std::make_unique<StandInHost>();
     }
     void cleanup() {
         m_host.reset();
+        m_windows.clear();
         Clock::setNow({});
         m_env.reset();
     }
@@ -347,16 +353,16 @@ private slots:
 
         ChangelogEditorComponent* again = open(TWO_ENTRIES);
         QSignalSpy closedAgain(again, &ChangelogEditorComponent::changelogClosed);
-        again->ui()->close(); // the window manager's close
+        ui(again)->close(); // the window manager's close
         QCOMPARE(closedAgain.count(), 1);
-        QVERIFY(!again->ui()->isVisible());
+        QVERIFY(!ui(again)->isVisible());
     }
 
     void simpleFormKeepsTextUntilTyped() {
         // Carriage returns and trailing blanks must survive an editor that was only looked at.
         const QString text = QStringLiteral("Free text line one\r\nline two  \r\n\r\n -- someone\n");
         ChangelogEditorComponent* c = open(text, false);
-        auto* dlg = qobject_cast<ChangelogEditorDialogSmall*>(c->ui());
+        auto* dlg = qobject_cast<ChangelogEditorDialogSmall*>(ui(c));
         QVERIFY(dlg);
         QCOMPARE(c->model()->rowCount(), 1);
         QVERIFY(dlg->editChangelog->toPlainText().contains(QStringLiteral("line two")));
@@ -367,7 +373,7 @@ private slots:
         QVERIFY(!c->modelDataChanged());
 
         ChangelogEditorComponent* typed = open(text, false);
-        auto* dlg2 = qobject_cast<ChangelogEditorDialogSmall*>(typed->ui());
+        auto* dlg2 = qobject_cast<ChangelogEditorDialogSmall*>(ui(typed));
         dlg2->editChangelog->moveCursor(QTextCursor::Start);
         QTest::keyClicks(dlg2->editChangelog, QStringLiteral("NEW "));
         QTest::keyClick(dlg2, Qt::Key_Escape);

@@ -14,8 +14,8 @@
 #include "confighandler.h"
 #include "depotmanager/depotmanagerdialog.h"
 #include "depotmanager/reportselectordialog.h"
-#include "fakecomponenthost.h"
 #include "htmlview.h"
+#include "standinhost.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -153,13 +153,14 @@ int main(int argc, char** argv) {
     BaseController::productsondepotslist = all;
     BaseController::depotlist_dict = JsonObjectList();
 
-    test::FakeHost host;
+    test::StandInHost host;
     auto* dm = new DepotManagerComponent(&host, &host);
+    auto* window = new DepotManagerDialog(dm, host.mainWindow());
     dm->repoFetcher = [&repos](const QString& depot) {
         return repos.value(depot);
     };
-    dm->dialog()->resize(1100, 640);
-    dm->dialog()->show_();
+    window->resize(1100, 640);
+    window->show_();
     QCoreApplication::processEvents();
 
     std::vector<double> tables, tablesRepo, report, reportDepot;
@@ -198,14 +199,14 @@ int main(int argc, char** argv) {
 
         t.start();
         c0 = cpuNow();
-        const QString html = dm->report_dialog()->build_report(QStringLiteral("repo"), depotName(0),
-                                                               {depotName(1), depotName(2), depotName(3)});
+        const QString html = window->report_dialog()->build_report(
+            QStringLiteral("repo"), depotName(0), {depotName(1), depotName(2), depotName(3)});
         report.push_back(t.nsecsElapsed() / 1e9);
         cReport.push_back(cpuNow() - c0);
         t.start();
         c0 = cpuNow();
-        const QString html2 = dm->report_dialog()->build_report(QStringLiteral("depot"), depotName(0),
-                                                                {depotName(1), depotName(2), depotName(3)});
+        const QString html2 = window->report_dialog()->build_report(
+            QStringLiteral("depot"), depotName(0), {depotName(1), depotName(2), depotName(3)});
         reportDepot.push_back(t.nsecsElapsed() / 1e9);
         cReportDepot.push_back(cpuNow() - c0);
         if (r == 0)
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
                         int(html2.size() / 512));
     }
     // The reports as the user gets them: from the click until the viewer has loaded the page.
-    ReportSelectorDialog* sel = dm->report_dialog();
+    ReportSelectorDialog* sel = window->report_dialog();
     sel->show_();
     HtmlView* view = sel->viewer()->view();
     sel->viewer()->resize(1000, 700);

@@ -5,9 +5,9 @@
 #include "constants.h"
 #include "depotmanager/depotmanagerdialog.h"
 #include "depotmanager/reportselectordialog.h"
-#include "fakecomponenthost.h"
 #include "jobsandbox.h"
 #include "splash.h"
+#include "standinhost.h"
 
 #include "htmlview.h"
 #include "mainwindow/mainwindow.h"
@@ -36,12 +36,13 @@ class TestDepotManager : public QObject {
     Q_OBJECT
 
     test::JobSandbox m_env;
-    std::unique_ptr<test::FakeHost> m_host;
+    std::unique_ptr<test::StandInHost> m_host;
     DepotManagerComponent* m_dm = nullptr;
+    DepotManagerDialog* m_window = nullptr;
     QStringList m_resolved; // server names the jobs connected to, in order
 
     sim::SandboxFixture& sb() { return m_env.sb(); }
-    DepotManagerDialog* dlg() { return m_dm->dialog(); }
+    DepotManagerDialog* dlg() { return m_window; }
 
     void rootShell(const QString& command) {
         const sim::SandboxRun r = sb().shell(command);
@@ -136,11 +137,13 @@ private slots:
         m_env.cfg().set_use_depot_funcs(QStringLiteral("True"));
         BaseController::productsondepotslist.reset();
         BaseController::depotlist_dict.reset();
-        m_host = std::make_unique<test::FakeHost>();
+        m_host = std::make_unique<test::StandInHost>();
+        m_host->useStartDialog();
         m_dm = new DepotManagerComponent(m_host.get(), m_host.get());
-        m_host->window.show();
-        m_host->start->show_();
-        QVERIFY(m_host->start->isVisible());
+        m_window = new DepotManagerDialog(m_dm, m_host->mainWindow());
+        m_host->window()->show();
+        m_host->startup()->show_();
+        QVERIFY(m_host->startup()->isVisible());
     }
 
     void cleanupTestCase() {
@@ -162,7 +165,7 @@ private slots:
         dlg()->show_();
         QCOMPARE(opened.count(), 1);
         QVERIFY(dlg()->isVisible());
-        QVERIFY(!m_host->start->isVisible());
+        QVERIFY(!m_host->startup()->isVisible());
         QVERIFY(m_host->shown(MsgEnum::MS_INFO,
                               QStringLiteral("Getting vesk depots: Action completed successfully!")));
         QCOMPARE(dlg()->cmbDepotLeft->count(), 3);
@@ -452,11 +455,10 @@ private slots:
     }
 
     void mainWindowActions() {
-        m_host->triggered.clear();
+        m_host->services.clear();
         dlg()->btnUpload->click();
         dlg()->btnShowLog->click();
-        QCOMPARE(m_host->triggered,
-                 (QStringList{QStringLiteral("actionUpload"), QStringLiteral("actionShowLog")}));
+        QCOMPARE(m_host->services, (QStringList{QStringLiteral("upload"), QStringLiteral("show log")}));
     }
 
     // Unregistering asks twice in rich text; only two yes answers remove the depot.
@@ -491,7 +493,7 @@ private slots:
     // A report over the sandbox's depots, printed to PDF: the reference's differences to the
     // other two, in the order they were selected. KYT_REPORT_PDF keeps the file.
     void reportToPdf() {
-        ReportSelectorDialog* sel = m_dm->report_dialog();
+        ReportSelectorDialog* sel = dlg()->report_dialog();
         dlg()->btnRefresh->click(); // the depot restored after unregistering is listed again
         dlg()->btnReport->click();
         QVERIFY(sel->isVisible());
@@ -558,7 +560,7 @@ private slots:
             QVERIFY(main.depotmanager.available());
             QVERIFY(main.ui()->actionDepotManager->isEnabled());
             main.ui()->actionDepotManager->trigger();
-            DepotManagerDialog* window = main.depotmanager->dialog();
+            DepotManagerDialog* window = main.depotmanager.get();
             QTRY_VERIFY(window->isVisible());
             QCOMPARE(window->parentWidget(), main.mainWindow());
             QCOMPARE(window->cmbDepotLeft->count(), 3);
@@ -582,7 +584,7 @@ private slots:
         QTest::keyClick(dlg(), Qt::Key_Escape);
         QVERIFY(!dlg()->isVisible());
         QCOMPARE(closed.count(), 1);
-        QVERIFY(m_host->start->isVisible());
+        QVERIFY(m_host->startup()->isVisible());
     }
 };
 

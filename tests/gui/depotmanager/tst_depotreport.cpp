@@ -5,10 +5,10 @@
 #include "confighandler.h"
 #include "depotmanager/depotmanagerdialog.h"
 #include "depotmanager/reportselectordialog.h"
-#include "fakecomponenthost.h"
 #include "htmlview.h"
 #include "reporthtml.h"
 #include "splash.h"
+#include "standinhost.h"
 #include "testsupport.h"
 
 #include <QHeaderView>
@@ -36,12 +36,13 @@ class TestDepotReport : public QObject {
 
     QTemporaryDir m_dir; // the settings file (HOME stays: the web view keeps files there until the end)
     std::unique_ptr<ConfigHandler> m_cfg;
-    std::unique_ptr<test::FakeHost> m_host;
+    std::unique_ptr<test::StandInHost> m_host;
     DepotManagerComponent* m_dm = nullptr;
+    DepotManagerDialog* m_window = nullptr;
     QMap<QString, QStringList> m_repos;
     QStringList m_repoCalls;
 
-    ReportSelectorDialog* sel() { return m_dm->report_dialog(); }
+    ReportSelectorDialog* sel() { return m_window->report_dialog(); }
 
     void selectRows(QTableView* table, const QStringList& servers) {
         for (const QString& server : servers) {
@@ -80,8 +81,10 @@ private slots:
         m_repos[kA] = QStringList{QStringLiteral("office;aa11;2.1;3"), QStringLiteral("runtime;bb22;8.0;2"),
                                   QStringLiteral("tools;Error  / MD5 file unaccessible;1.0;1")};
         m_repos[kB] = QStringList{QStringLiteral("office;aa11;2.1;3"), QStringLiteral("runtime;cc33;8.0;2")};
-        m_host = std::make_unique<test::FakeHost>();
+        m_host = std::make_unique<test::StandInHost>();
+        m_host->useStartDialog();
         m_dm = new DepotManagerComponent(m_host.get(), m_host.get());
+        m_window = new DepotManagerDialog(m_dm, m_host->mainWindow());
         m_dm->repoFetcher = [this](const QString& depot) {
             m_repoCalls << depot;
             return m_repos.value(depot);
@@ -295,7 +298,7 @@ private slots:
                         .arg(i == 2900 ? QStringLiteral("Error  / MD5 file unaccessible")
                                        : QStringLiteral("abc"));
         m_repos[kD] = repo;
-        DepotManagerDialog* dlg = m_dm->dialog();
+        DepotManagerDialog* dlg = m_window;
         dlg->resize(520, 400);
         dlg->show_();
         dlg->cmbDepotLeft->setCurrentIndex(dlg->cmbDepotLeft->findText(kD, Qt::MatchStartsWith));

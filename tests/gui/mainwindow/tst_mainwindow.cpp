@@ -1081,7 +1081,7 @@ void TestMainWindow::untouchedChangelogEditorKeepsControlFile() {
 
     // Opened and closed without edits, then saved: the file stays as it was, byte for byte.
     m_ctr->show_changelogeditor();
-    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
     QVERIFY(dlg && dlg->isVisible());
     QCOMPARE(m_ctr->chLogEditor->model()->item(0, ChangelogEditorComponent::ColDetails)->text(),
              QStringLiteral("\n * keeps its body\n\n -- Pat Packager <pat@example.lan>  Mon, 27 Apr 2015 "
@@ -1094,8 +1094,8 @@ void TestMainWindow::untouchedChangelogEditorKeepsControlFile() {
 
     // Escape takes the same road.
     m_ctr->show_changelogeditor();
-    QTest::keyClick(m_ctr->chLogEditor->ui(), Qt::Key_Escape);
-    QVERIFY(!m_ctr->chLogEditor->ui()->isVisible());
+    QTest::keyClick(m_ctr->chLogEditorWindow.data(), Qt::Key_Escape);
+    QVERIFY(!m_ctr->chLogEditorWindow->isVisible());
     w()->actionSave->trigger();
     QCOMPARE(readBytes(control), before);
 }
@@ -1107,7 +1107,7 @@ void TestMainWindow::saveWritesOpenChangelogEditor() {
     const QString folder = create(QStringLiteral("openchlog"));
     m_ctr->project_save();
     m_ctr->show_changelogeditor();
-    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
     QVERIFY(dlg);
     QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
     dlg->editDetail->setFocus();
@@ -1126,7 +1126,7 @@ void TestMainWindow::saveWritesOpenChangelogEditor() {
 
     // A rejected entry stops the save and keeps the editor open with what was typed.
     m_ctr->show_changelogeditor();
-    dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
     const QByteArray saved = readBytes(control);
     dlg->cmbStatus->setCurrentText(QStringLiteral("bogus"));
     QTest::mouseClick(dlg->btnSubmit, Qt::LeftButton);
@@ -1164,7 +1164,7 @@ void TestMainWindow::typedTextCountsBeforeClosing() {
     if (path == QLatin1String("close with editor")) {
         // Typed into the open changelog editor's details instead, still focused there.
         m_ctr->show_changelogeditor();
-        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+        auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
         edit = dlg->editDetail;
     }
     edit->setFocus();
@@ -1197,7 +1197,7 @@ void TestMainWindow::typedTextIsSavedBeforeBuild() {
     w()->inpProductName->setFocus();
     QTest::keyClicks(w()->inpProductName, QStringLiteral(" typed"));
     m_ctr->show_changelogeditor();
-    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditor->ui());
+    auto* dlg = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
     dlg->editDetail->moveCursor(QTextCursor::End);
     QTest::keyClicks(dlg->editDetail, QStringLiteral(" * typed before the build"));
     m_answers->queue << MsgAnswer::yesNo(false); // "Start packeting process?"
@@ -1336,7 +1336,7 @@ void TestMainWindow::bundleCreatorExitsBringStartDialogBack() {
     make();
     QVERIFY(m_ctr->startup()->isVisible());
     m_ctr->startup()->btnStartBundle->click();
-    BundleDialog* dlg = m_ctr->bundle->dialog();
+    BundleDialog* dlg = m_ctr->bundle.get();
     QVERIFY(dlg->isVisible());
     QVERIFY(!m_ctr->startup()->isVisible());
     if (way == QLatin1String("cancel")) {

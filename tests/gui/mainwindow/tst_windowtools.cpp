@@ -2,11 +2,12 @@
 // vectors, refusals, exit codes), the Windows-only tools behind the platform layer, and a
 // product property copied as script code.
 #include "constants.h"
-#include "fakehost.h"
 #include "mainwindow/mainwindowtools.h"
 #include "mapdrive.h"
 #include "scriptscanner.h"
 #include "scripttree/scripttreedialog.h"
+#include "settingsenv.h"
+#include "standinhost.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -20,7 +21,7 @@
 #include <QtTest>
 
 using namespace kyt;
-using kyt::test::FakeHost;
+using kyt::test::StandInHost;
 
 namespace {
 // Records its arguments one per line next to itself, prints "out-text" and "err-text" and ends
@@ -57,7 +58,7 @@ class TestWindowTools : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SettingsEnv> m_env;
-    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<StandInHost> m_host;
     std::unique_ptr<QTemporaryDir> m_bin;
     QString m_editor;
     QString m_project;
@@ -93,7 +94,7 @@ class TestWindowTools : public QObject {
 private slots:
     void init() {
         m_env = std::make_unique<test::SettingsEnv>();
-        m_host = std::make_unique<FakeHost>();
+        m_host = std::make_unique<StandInHost>();
         m_bin = std::make_unique<QTemporaryDir>();
         m_editor = m_bin->filePath(QStringLiteral("editor.sh"));
         QFile f(m_editor);

@@ -2,11 +2,12 @@
 // the build command switch, depot functions, choosers, closing with and without changes, the
 // language restored on cancel, and the fields that depend on the platform.
 #include "constants.h"
-#include "fakehost.h"
 #include "mapdrive.h"
 #include "settings/settingscontroller.h"
 #include "settings/settingsdialog.h"
+#include "settingsenv.h"
 #include "splash.h"
+#include "standinhost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,7 @@
 #include <QtTest>
 
 using namespace kyt;
-using kyt::test::FakeHost;
+using kyt::test::StandInHost;
 
 namespace {
 class NamedPlatform : public Platform {
@@ -43,7 +44,7 @@ class TestSettingsDialog : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SettingsEnv> m_env;
-    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<StandInHost> m_host;
     std::unique_ptr<SettingsController> m_ctr;
 
     SettingsDialog* open() {
@@ -61,7 +62,7 @@ private slots:
         m_env = std::make_unique<test::SettingsEnv>();
         m_env->cfg().set_vesk_server(QStringLiteral("name.invalid"));
         m_env->cfg().set_dev_dir(m_env->home());
-        m_host = std::make_unique<FakeHost>();
+        m_host = std::make_unique<StandInHost>();
     }
     void cleanup() {
         m_ctr.reset();

@@ -6,7 +6,7 @@
 #include "constants.h"
 #include "logwindow.h"
 #include "mapdrive.h"
-#include "scriptedcontroller.h"
+#include "standinhost.h"
 #include "testsupport.h"
 #include "update/programupdate.h"
 
@@ -23,7 +23,7 @@
 #include <QtTest>
 
 using namespace kyt;
-using kyt::test::ScriptedController;
+using kyt::test::StandInHost;
 
 namespace {
 
@@ -184,21 +184,6 @@ public:
     QList<LogRecord> records;
 };
 
-class StandInHost : public ComponentHost {
-public:
-    explicit StandInHost(BaseController* c)
-        : m_c(c) {}
-    BaseController* controller() override { return m_c; }
-    QWidget* mainWindow() override { return nullptr; }
-    StartupDialog* startup() override { return nullptr; }
-    void update_table_model(QStandardItemModel*, const QList<QVariantList>&) override {}
-    void model_data_changed() override {}
-    void project_create(const QString&) override {}
-
-private:
-    BaseController* m_c;
-};
-
 // A platform whose signature check and program start are recorded, never real.
 class RecordingPlatform : public Platform {
 public:
@@ -234,7 +219,6 @@ class TestProgramUpdate : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TempHome> home;
     std::unique_ptr<ConfigHandler> config;
-    std::unique_ptr<ScriptedController> controller;
     std::unique_ptr<StandInHost> host;
     std::unique_ptr<ProgramUpdate> update;
     std::unique_ptr<HttpServer> server;
@@ -243,7 +227,7 @@ class TestProgramUpdate : public QObject {
 
     QStringList statusTexts() const {
         QStringList t;
-        for (const auto& [type, text] : controller->messages)
+        for (const auto& [type, text] : host->messages)
             if (type == MsgEnum::MS_STAT)
                 t << text;
         return t;
@@ -262,8 +246,7 @@ private slots:
         config = std::make_unique<ConfigHandler>(home->configIni());
         server = std::make_unique<HttpServer>();
         config->set_update_server(server->base());
-        controller = std::make_unique<ScriptedController>(CommandLineArgs());
-        host = std::make_unique<StandInHost>(controller.get());
+        host = std::make_unique<StandInHost>();
         update = std::make_unique<ProgramUpdate>(host.get());
         log = std::make_shared<MemoryLog>();
         Logger::clearDestinations();
@@ -273,7 +256,6 @@ private slots:
         Logger::clearDestinations();
         update.reset();
         host.reset();
-        controller.reset();
         server.reset();
         config.reset();
         ConfigHandler::resetShared();
@@ -623,7 +605,7 @@ private slots:
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().at(0).toBool(), false);
         QVERIFY(log->has(LOG_INFO, QStringLiteral("version.ini file successfully loaded.")));
-        for (const auto& m : controller->messages)
+        for (const auto& m : host->messages)
             QVERIFY(m.first == MsgEnum::MS_STAT); // no question, no box
         // The version file is not left lying around.
         QCOMPARE(QDir(update->temporaryFolder()).entryList(QDir::Files), QStringList());
@@ -650,16 +632,15 @@ private slots:
         update->update_check(); // no route: 404
         QCOMPARE(statusTexts().last(), QStringLiteral("Error while opening HTTPS connection..."));
         QCOMPARE(ended.size(), 0);
-        for (const auto& m : controller->messages)
+        for (const auto& m : host->messages)
             QVERIFY(m.first == MsgEnum::MS_STAT);
     }
 
     void disabledByCommandLine() {
         CommandLineArgs args;
         args.noupdate = true;
-        ScriptedController noUpdate(args);
-        StandInHost h(&noUpdate);
-        ProgramUpdate u(&h);
+        StandInHost noUpdate(args);
+        ProgramUpdate u(&noUpdate);
         serveVersion(QStringLiteral("99.0"));
         u.update_check();
         QVERIFY(server->seen.isEmpty());
@@ -669,7 +650,7 @@ private slots:
 
     void newerVersionDeclined() {
         serveVersion(QStringLiteral("8.10.0"));
-        controller->answers << MsgAnswer::yesNo(false);
+        host->answers << MsgAnswer::yesNo(false);
         QSignalSpy ended(update.get(), &ProgramUpdate::processingEnded);
         bool chooserCalled = false;
         update->set_folder_chooser([&](QWidget*, const QString&, const QString&) {
@@ -677,12 +658,11 @@ private slots:
             return QString();
         });
         update->update_check();
-        QVERIFY(controller->shown(MsgEnum::MS_STAT,
-                                  QStringLiteral("New program version available! Update possible!")));
-        QVERIFY(controller->shown(
-            MsgEnum::MS_QUEST_YESNO,
-            QStringLiteral("New program version available: 8.10.0\n\nDo you want to download "
-                           "and install the new version?")));
+        QVERIFY(
+            host->shown(MsgEnum::MS_STAT, QStringLiteral("New program version available! Update possible!")));
+        QVERIFY(host->shown(MsgEnum::MS_QUEST_YESNO,
+                            QStringLiteral("New program version available: 8.10.0\n\nDo you want to download "
+                                           "and install the new version?")));
         QVERIFY(log->has(LOG_INFO, QStringLiteral("Current program version is: ") + PROGRAM_VERSION));
         QVERIFY(log->has(LOG_INFO, QStringLiteral("version.ini file contains version: 8.10.0")));
         QVERIFY(log->has(LOG_INFO, QStringLiteral("Program update canceled.")));
@@ -695,7 +675,7 @@ private slots:
     void newerVersionDownloadedIntoChosenFolder() {
         serveVersion(QStringLiteral("9.0"));
         server->routes["/files/Setup-9.exe"] = route(200, "UPDATER");
-        controller->answers << MsgAnswer::yesNo(true);
+        host->answers << MsgAnswer::yesNo(true);
         QString caption;
         update->set_folder_chooser([&](QWidget*, const QString& c, const QString&) {
             caption = c;
@@ -709,10 +689,10 @@ private slots:
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().at(0).toBool(), false);
         QVERIFY(log->has(LOG_INFO, QStringLiteral("Updater executable retrieved successfully.")));
-        QVERIFY(controller->shown(MsgEnum::MS_STAT, QStringLiteral("File successfully saved to: ") + saved));
+        QVERIFY(host->shown(MsgEnum::MS_STAT, QStringLiteral("File successfully saved to: ") + saved));
         // Nothing downloaded is run on this system: the box says where the file is and how
         // to install it, and no updater is pending for the quit.
-        const auto last = controller->messages.last();
+        const auto last = host->messages.last();
         QVERIFY(last.first == MsgEnum::MS_ALWAYS);
         QVERIFY(last.second.startsWith(QStringLiteral("File successfully saved to:\n") + saved +
                                        QStringLiteral("\n\n")));
@@ -723,7 +703,7 @@ private slots:
     void cancelledChooserDownloadsIntoTemporaryFolder() {
         serveVersion(QStringLiteral("9.0"));
         server->routes["/files/Setup-9.exe"] = route(200, "UPDATER");
-        controller->answers << MsgAnswer::yesNo(true);
+        host->answers << MsgAnswer::yesNo(true);
         update->set_folder_chooser([](QWidget*, const QString&, const QString&) { return QString(); });
         update->update_check();
         const QString saved = QDir(update->temporaryFolder()).filePath(QStringLiteral("Setup-9.exe"));
@@ -733,7 +713,7 @@ private slots:
 
     void updaterDownloadFails() {
         serveVersion(QStringLiteral("9.0")); // the updater itself is not there (404)
-        controller->answers << MsgAnswer::yesNo(true);
+        host->answers << MsgAnswer::yesNo(true);
         update->set_folder_chooser([&](QWidget*, const QString&, const QString&) { return destDir->path(); });
         QSignalSpy ended(update.get(), &ProgramUpdate::processingEnded);
         update->update_check();
