@@ -761,11 +761,13 @@ void BaseController::write_check_report(const QList<packagecheck::PackageReport>
                                         bool folderMode) const {
     QByteArray out;
     if (m_args.check_format == QLatin1String("json"))
-        out = folderMode ? packagecheck::toJson(reports) : packagecheck::toJson(reports.value(0).findings);
+        out = folderMode ? packagecheck::foldersToJson(reports)
+                         : packagecheck::toJson(reports.value(0).findings);
     else if (m_args.check_format == QLatin1String("junit"))
         out = packagecheck::toJUnit(reports, check_fail_on(), Clock::now());
     else
-        out = (folderMode ? packagecheck::toText(reports) : packagecheck::toText(reports.value(0).findings))
+        out = (folderMode ? packagecheck::foldersToText(reports)
+                          : packagecheck::toText(reports.value(0).findings))
                   .toUtf8();
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
     std::fflush(stdout);

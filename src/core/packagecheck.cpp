@@ -128,19 +128,20 @@ public:
     }
 
     // For each row the product data keeps, the section of the file it came from (-1: none, for
-    // a row added in the window). Repeated sections are not rows of their own.
-    static QVector<int> rowSections(const QList<Section>& sections, int rows,
-                                    const std::function<bool(const Section&, int)>& same) {
-        QVector<int> result(rows, -1);
-        QVector<bool> used(sections.size(), false);
-        for (int r = 0; r < rows; ++r) {
-            for (int s = 0; s < sections.size(); ++s) {
-                if (used.at(s) || sections.at(s).repeats >= 0 || !same(sections.at(s), r))
-                    continue;
-                used[s] = true;
-                result[r] = s;
-                break;
-            }
+    // a row added in the window), matched by a key (action and product, property name) in the
+    // order of the file. Repeated sections are not rows of their own.
+    static QVector<int> rowSections(const QList<Section>& sections, const QStringList& rowKeys,
+                                    const std::function<QString(const Section&)>& sectionKey) {
+        QHash<QString, QList<int>> byKey;
+        for (int s = 0; s < sections.size(); ++s) {
+            if (sections.at(s).repeats < 0)
+                byKey[sectionKey(sections.at(s))].append(s);
+        }
+        QVector<int> result(rowKeys.size(), -1);
+        for (int r = 0; r < rowKeys.size(); ++r) {
+            auto it = byKey.find(rowKeys.at(r));
+            if (it != byKey.end() && !it->isEmpty())
+                result[r] = it->takeFirst();
         }
         return result;
     }
@@ -215,13 +216,13 @@ private:
             i = end;
         }
         for (QList<Section>* list : {&dependencies, &properties}) {
+            QHash<QString, int> first;
             for (int s = 0; s < list->size(); ++s) {
-                for (int t = 0; t < s; ++t) {
-                    if ((*list)[t].repeats < 0 && (*list)[t].content == (*list)[s].content) {
-                        (*list)[s].repeats = t;
-                        break;
-                    }
-                }
+                const auto it = first.constFind((*list)[s].content);
+                if (it != first.constEnd())
+                    (*list)[s].repeats = it.value();
+                else
+                    first.insert((*list)[s].content, s);
             }
         }
     }
@@ -235,21 +236,10 @@ public:
     Checker(const ControlFileData& data, const QString& folder, const packagecheck::Options& options)
         : m_data(data)
         , m_folder(QDir::fromNativeSeparators(folder))
-        , m_options(options)
-        , m_index(m_folder) {
+        , m_options(options) {
         m_dependencyRows = m_data.dependencies();
         m_propertyRows = m_data.properties();
-        m_dependencySections = ControlIndex::rowSections(
-            m_index.dependencies, m_dependencyRows.size(), [this](const ControlIndex::Section& s, int r) {
-                const DependencyRow& row = m_dependencyRows.at(r);
-                return s.key("ACTION").value.compare(row.value(0), Qt::CaseInsensitive) == 0 &&
-                       s.key("REQUIREDPRODUCT").value.compare(row.value(1), Qt::CaseInsensitive) == 0;
-            });
-        m_propertySections = ControlIndex::rowSections(
-            m_index.properties, m_propertyRows.size(), [this](const ControlIndex::Section& s, int r) {
-                return s.key("NAME").value.compare(m_propertyRows.at(r).value(0).toString(),
-                                                   Qt::CaseInsensitive) == 0;
-            });
+        m_mayHoldRepeats = mayHoldRepeats();
     }
 
     CheckFindings run(const std::optional<JsonObjectList>& products) {
@@ -273,19 +263,52 @@ private:
 
     QString absolute(const QString& relative) const { return m_folder + QLatin1Char('/') + relative; }
 
-    CheckLocation field(const QString& name) const {
-        return CheckLocation::atField(name).inControlFile(m_index.fieldLine(name));
+    // The control file's places, read when a finding first needs one (a clean package needs none).
+    const ControlIndex& index() {
+        if (m_index)
+            return *m_index;
+        m_index.emplace(m_folder);
+        QStringList dependencyKeys;
+        for (const DependencyRow& row : qAsConst(m_dependencyRows))
+            dependencyKeys << row.value(0).toLower() + QLatin1Char('\n') + row.value(1).toLower();
+        m_dependencySections = ControlIndex::rowSections(
+            m_index->dependencies, dependencyKeys, [](const ControlIndex::Section& s) -> QString {
+                return s.key("ACTION").value.toLower() + QLatin1Char('\n') +
+                       s.key("REQUIREDPRODUCT").value.toLower();
+            });
+        QStringList propertyKeys;
+        for (const PropertyRow& row : qAsConst(m_propertyRows))
+            propertyKeys << row.value(0).toString().toLower();
+        m_propertySections = ControlIndex::rowSections(
+            m_index->properties, propertyKeys,
+            [](const ControlIndex::Section& s) -> QString { return s.key("NAME").value.toLower(); });
+        return *m_index;
+    }
+
+    // Whether the file on disk holds more sections of a kind than the data has rows: only then
+    // can the reader have dropped a repeated one.
+    bool mayHoldRepeats() const {
+        QFile file(absolute(CONTROL_FILE));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray lower = file.readAll().toLower();
+        return lower.count("[productdependency]") > m_dependencyRows.size() ||
+               lower.count("[productproperty]") > m_propertyRows.size();
+    }
+
+    CheckLocation field(const QString& name) {
+        return CheckLocation::atField(name).inControlFile(index().fieldLine(name));
     }
     // key: the section's key whose line tells best (upper case).
-    CheckLocation dependency(int row, const char* key = "REQUIREDPRODUCT") const {
-        const int s = m_dependencySections.value(row, -1);
+    CheckLocation dependency(int row, const char* key = "REQUIREDPRODUCT") {
+        const int s = index().dependencies.isEmpty() ? -1 : m_dependencySections.value(row, -1);
         return CheckLocation::atDependency(row, m_dependencyRows.at(row).value(1))
-            .inControlFile(s >= 0 ? m_index.dependencies.at(s).lineOf(key) : 0);
+            .inControlFile(s >= 0 ? m_index->dependencies.at(s).lineOf(key) : 0);
     }
-    CheckLocation property(int row, const char* key = "NAME") const {
-        const int s = m_propertySections.value(row, -1);
+    CheckLocation property(int row, const char* key = "NAME") {
+        const int s = index().properties.isEmpty() ? -1 : m_propertySections.value(row, -1);
         return CheckLocation::atProperty(row, m_propertyRows.at(row).value(0).toString())
-            .inControlFile(s >= 0 ? m_index.properties.at(s).lineOf(key) : 0);
+            .inControlFile(s >= 0 ? m_index->properties.at(s).lineOf(key) : 0);
     }
 
     // "CLIENT_DATA/" + reference, cleaned; empty when the reference leaves CLIENT_DATA.
@@ -362,26 +385,37 @@ private:
     // The server's own validation of ids, versions and names: what it refuses fails the build
     // on the server, long after the check could have said so.
     void checkIdentity() {
-        const QString idPattern = m_options.newServer ? KYT_PRODUCT_ID_REGEX_NEW : KYT_PRODUCT_ID_REGEX_OLD;
-        const QString propertyPattern = m_options.newServer ? KYT_PROPERTY_REGEX_NEW : KYT_PROPERTY_REGEX_OLD;
+        // As the entry fields apply them: to the whole text (the property patterns have no end anchor).
+        const auto whole = [](const QString& pattern) {
+            return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+        };
+        const QRegularExpression idPattern =
+            whole(m_options.newServer ? KYT_PRODUCT_ID_REGEX_NEW : KYT_PRODUCT_ID_REGEX_OLD);
+        const QRegularExpression propertyPattern =
+            whole(m_options.newServer ? KYT_PROPERTY_REGEX_NEW : KYT_PROPERTY_REGEX_OLD);
+        const auto accepts = [](const QRegularExpression& re, const QString& text) {
+            return re.match(text).hasMatch();
+        };
+        static const QRegularExpression productVersion = whole(KYT_PRODUCT_VER_REGEX);
+        static const QRegularExpression packageVersion = whole(KYT_PACKAGE_VER_REGEX);
         const int maxLength = m_options.newServer ? 128 : 32;
         const QString idRule =
             PackageCheckTexts::tr(
                 "the server accepts 1 to %1 lower-case letters, digits, \"-\", \"_\" and \".\"")
                 .arg(maxLength);
-        if (!matches_whole(idPattern, m_data.id()))
+        if (!accepts(idPattern, m_data.id()))
             add(CheckSeverity::Error, "invalid-product-id",
                 PackageCheckTexts::tr("The product id \"%1\" is refused by the server: %2.")
                     .arg(m_data.id(), idRule),
                 field(QStringLiteral("productId")));
-        if (!matches_whole(KYT_PRODUCT_VER_REGEX, m_data.productversion()))
+        if (!accepts(productVersion, m_data.productversion()))
             add(CheckSeverity::Error, "invalid-version",
                 PackageCheckTexts::tr(
                     "The product version \"%1\" is refused by the server: it accepts 1 to 32 "
                     "lower-case letters, digits and \".\".")
                     .arg(m_data.productversion()),
                 field(QStringLiteral("productVersion")));
-        if (!matches_whole(KYT_PACKAGE_VER_REGEX, m_data.packageversion()))
+        if (!accepts(packageVersion, m_data.packageversion()))
             add(CheckSeverity::Error, "invalid-version",
                 PackageCheckTexts::tr(
                     "The package version \"%1\" is refused by the server: it accepts 1 to 16 "
@@ -390,7 +424,7 @@ private:
                 field(QStringLiteral("packageVersion")));
         for (int r = 0; r < m_dependencyRows.size(); ++r) {
             const QString product = m_dependencyRows.at(r).value(1);
-            if (!matches_whole(idPattern, product))
+            if (!accepts(idPattern, product))
                 add(CheckSeverity::Error, "invalid-product-id",
                     PackageCheckTexts::tr(
                         "The required product \"%1\" is no product id the server accepts: %2.")
@@ -399,7 +433,7 @@ private:
         }
         for (int r = 0; r < m_propertyRows.size(); ++r) {
             const QString name = m_propertyRows.at(r).value(0).toString();
-            if (!matches_whole(propertyPattern, name))
+            if (!accepts(propertyPattern, name))
                 add(CheckSeverity::Error, "invalid-property-name",
                     PackageCheckTexts::tr(
                         "The property name \"%1\" is refused by the server: it accepts 1 to %2 "
@@ -481,11 +515,14 @@ private:
     template <class Rows>
     void checkRepeatedSections(const QList<ControlIndex::Section>& sections, const QVector<int>& rowSections,
                                const Rows& rows, bool dependencies) {
+        QHash<int, int> rowOfSection;
+        for (int r = 0; r < rowSections.size(); ++r)
+            rowOfSection.insert(rowSections.at(r), r);
         for (int s = 0; s < sections.size(); ++s) {
             const int first = sections.at(s).repeats;
             if (first < 0)
                 continue;
-            const int row = rowSections.indexOf(first);
+            const int row = rowOfSection.value(first, -1);
             if (row < 0 || row >= rows.size())
                 continue; // the first one is no row of the data any more (deleted in the window)
             const int line = sections.at(s).header;
@@ -558,7 +595,8 @@ private:
                 }
             }
         }
-        checkRepeatedSections(m_index.properties, m_propertySections, rows, false);
+        if (m_mayHoldRepeats)
+            checkRepeatedSections(index().properties, m_propertySections, rows, false);
     }
 
     void checkDependencies() {
@@ -585,7 +623,8 @@ private:
             else
                 seen.insert(key, r);
         }
-        checkRepeatedSections(m_index.dependencies, m_dependencySections, rows, true);
+        if (m_mayHoldRepeats)
+            checkRepeatedSections(index().dependencies, m_dependencySections, rows, true);
     }
 
     void checkChangelog() {
@@ -679,7 +718,8 @@ private:
     const ControlFileData& m_data;
     QString m_folder;
     packagecheck::Options m_options;
-    ControlIndex m_index;
+    std::optional<ControlIndex> m_index;
+    bool m_mayHoldRepeats = false;
     QList<DependencyRow> m_dependencyRows;
     QList<PropertyRow> m_propertyRows;
     QVector<int> m_dependencySections;
@@ -767,7 +807,7 @@ CheckLocation CheckLocation::inControlFile(int controlLine) const {
 
 QString CheckLocation::text() const {
     const QString inFile = line > 0 ? file + QLatin1Char(':') + QString::number(line) : file;
-    const auto withFile = [&inFile](const QString& place) {
+    const auto withFile = [&inFile](const QString& place) -> QString {
         return inFile.isEmpty() ? place : place + QStringLiteral(", ") + inFile;
     };
     switch (kind) {
@@ -1384,7 +1424,7 @@ QList<PackageReport> checkAll(const QString& folder, const std::optional<JsonObj
     return reports;
 }
 
-QString toText(const QList<PackageReport>& reports) {
+QString foldersToText(const QList<PackageReport>& reports) {
     QString out;
     CheckFindings all;
     int failing = 0;
@@ -1401,7 +1441,7 @@ QString toText(const QList<PackageReport>& reports) {
                      .arg(summaryLine(all));
 }
 
-QByteArray toJson(const QList<PackageReport>& reports) {
+QByteArray foldersToJson(const QList<PackageReport>& reports) {
     QJsonArray array;
     for (const PackageReport& r : reports) {
         array.append(QJsonObject{

@@ -155,10 +155,10 @@ QList<PackageReport> checkAll(const QString& folder,
 
 // Folder mode: the findings of each package under its name with its summary line, then the
 // totals.
-QString toText(const QList<PackageReport>& reports);
+QString foldersToText(const QList<PackageReport>& reports);
 // Folder mode: one JSON array of objects, one per package: package, folder, findings (as
 // toJson), errors, warnings, notes, overridden.
-QByteArray toJson(const QList<PackageReport>& reports);
+QByteArray foldersToJson(const QList<PackageReport>& reports);
 // JUnit XML: one test suite per package, one test case per check code that ran, a failure for
 // each code with errors (with FailOn::Warning also warnings), skipped cases for the server's
 // checks when its product list was not read.
