@@ -150,7 +150,9 @@ void Main::loadSettings() {
     m_cfg = std::make_unique<ConfigHandler>(CONFIG_INI());
     if (m_args.quiet) {
         Logger::clearDestinations();
-        VeskProcessing::setProgressChannels(nullptr, nullptr); // quiet means nothing at all is printed
+        VeskProcessing::setProgressChannels(nullptr, nullptr); // quiet: no progress, only a report asked for
+    } else if (machineReadableReport()) {
+        VeskProcessing::setProgressChannels(stderr, stderr); // standard output holds only the report
     }
 }
 
@@ -216,6 +218,11 @@ void Main::startup(int& argc, char** argv) {
         failIfAsked("console");
         ConsoleController console(m_args);
     }
+}
+
+bool Main::machineReadableReport() const {
+    return (m_args.check || m_args.check_all) && m_args.check_format &&
+           *m_args.check_format != QLatin1String("text");
 }
 
 void Main::shutdown() {
@@ -403,7 +410,7 @@ QString Main::excepthook(const QString& typeName, const QString& message, const 
     if (m_gui)
         m_gui->showNotice(noticeText);
     else
-        printTo(stdout, noticeText + QLatin1Char('\n'));
+        printTo(machineReadableReport() ? stderr : stdout, noticeText + QLatin1Char('\n'));
     return path;
 }
 

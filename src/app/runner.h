@@ -51,6 +51,9 @@ private:
     void startup(int& argc, char** argv);
     void shutdown();
     void reportFailure(const std::exception_ptr& failure);
+    // --check or --check-all with a report for programs (JSON, JUnit): standard output holds
+    // nothing else.
+    bool machineReadableReport() const;
 
     CommandLineArgs m_args;
     GuiSeam* m_gui = nullptr;

@@ -1,9 +1,11 @@
 #include "base.h"
 
 #include "changelog.h"
+#include "clock.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "errors.h"
+#include "processing/queryjobs.h"
 #include "tools.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -106,6 +109,8 @@ void BaseController::load_backend(const QString& project_name) {
                        reason);
     }
     if (!reason.isNull() || m_dataLoaded != true) {
+        if (const std::optional<CheckFinding> encoding = packagecheck::encodingProblem(folder))
+            logger().error(encoding->message);
         logger().error(QStringLiteral("Backend data could not be loaded."));
         logger().debug(QStringLiteral("Set exitcode RET_EOPEN"));
         EXITCODE = RET_EOPEN;
@@ -258,6 +263,11 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
 }
 
 JobResult BaseController::run_engine(OpEnum jobtype, const QString& msg, const JobOptions& options) {
+    return run_engine(jobtype, msg, options, {});
+}
+
+JobResult BaseController::run_engine(OpEnum jobtype, const QString& msg, const JobOptions& options,
+                                     const std::function<void(const VeskProcessing&)>& inspect) {
     const HostKeyPolicy policy = m_args.nogui || m_args.quiet ? HostKeyPolicy::REFUSE : HostKeyPolicy::ASK;
     VeskProcessing engine(m_controlData, policy);
     const auto connection = connect(&engine, &VeskProcessing::progressChanged, this, &BaseController::msgSend,
@@ -266,6 +276,8 @@ JobResult BaseController::run_engine(OpEnum jobtype, const QString& msg, const J
     emit msgSend(msg);
     JobResult result = engine.run(jobtype, options);
     disconnect(connection);
+    if (inspect)
+        inspect(engine);
     return result;
 }
 
@@ -579,7 +591,12 @@ std::optional<QString> BaseController::query_depot(bool with_all, QObject* paren
 
 void BaseController::run_command_line() {
     logger().info(QStringLiteral("Project given via command line: ") + m_args.path);
-    load_backend(m_args.path);
+    if (m_args.check) {
+        if (!load_for_check())
+            return;
+    } else {
+        load_backend(m_args.path);
+    }
     if (EXITCODE != RET_OK)
         return;
     if (m_args.check && !run_check_step())
@@ -617,64 +634,182 @@ void BaseController::run_command_line() {
 
 // ---- Package check -------------------------------------------------------------------------------
 
-CheckFindings BaseController::do_check(bool queryServer) {
-    logger().info(QStringLiteral("Check package: ") + m_controlData->projectfolder());
-    std::optional<JsonObjectList> products;
-    CheckFindings skipped;
-    const auto skip = [&skipped](const QString& why) {
-        skipped.append({CheckSeverity::Note, QStringLiteral("server-check-skipped"), why, CheckLocation()});
+packagecheck::Options BaseController::check_options() const {
+    packagecheck::Options options;
+    options.newServer = cfg().age() == QLatin1String("True");
+    return options;
+}
+
+packagecheck::FailOn BaseController::check_fail_on() const {
+    return m_args.fail_on == QLatin1String("warning") ? packagecheck::FailOn::Warning
+                                                      : packagecheck::FailOn::Error;
+}
+
+CheckFindings BaseController::check_products(bool queryServer, std::optional<JsonObjectList>& products) {
+    products.reset();
+    const auto skip = [](const QString& why) {
+        return CheckFindings{{CheckSeverity::Note, QStringLiteral("server-check-skipped"), why}};
     };
-    if (NETMODE != QLatin1String("online")) {
-        skip(QCoreApplication::translate(
+    if (NETMODE != QLatin1String("online"))
+        return skip(QCoreApplication::translate(
             "PackageCheck", "Offline: dependencies and versions were not checked against the server."));
-    } else if (queryServer) {
-        // The product query of the engine, without _do: a failure is no result of this run
-        // (EXITCODE stays) and a success needs no box of its own.
-        const JobResult result = run_engine(
-            OpEnum::DO_GETPRODUCTS, BaseControllerTexts::tr("Getting vesk product list..."), JobOptions());
-        emit processingEnded(result.ret == RET_OK);
-        if (result.ret == RET_OK) {
-            products = dataAs<JsonObjectList>(result.data);
-            productlist_dict = products;
-        } else {
-            skip(QCoreApplication::translate("PackageCheck",
-                                             "The server's product list could not be read (result code %1): "
-                                             "dependencies and versions were not checked against it.")
-                     .arg(result.ret));
+    if (!queryServer) {
+        if (productlist_dict) {
+            products = productlist_dict;
+            return {};
         }
-    } else if (productlist_dict) {
-        products = productlist_dict;
-    } else {
-        skip(QCoreApplication::translate("PackageCheck",
-                                         "The server's product list has not been read yet: "
-                                         "dependencies and versions were not checked against it."));
+        return skip(QCoreApplication::translate("PackageCheck",
+                                                "The server's product list has not been read yet: "
+                                                "dependencies and versions were not checked against it."));
     }
-    CheckFindings findings = packagecheck::run(*m_controlData, m_controlData->projectfolder(), products);
-    findings += skipped;
+    // The product query of the engine, without _do: a failure is no result of this run
+    // (EXITCODE stays) and a success needs no box of its own. Only a list that was read proves
+    // a product unknown: the job takes a failed query or an unreadable answer for an empty list.
+    int exitStatus = -1;
+    QString output;
+    QString errors;
+    const JobResult result =
+        run_engine(OpEnum::DO_GETPRODUCTS, BaseControllerTexts::tr("Getting vesk product list..."),
+                   JobOptions(), [&](const VeskProcessing& engine) {
+                       exitStatus = engine.last_exit_status();
+                       output = engine.last_output();
+                       errors = engine.last_errors();
+                   });
+    const auto firstLine = [](const QString& text) {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                return line.trimmed();
+        }
+        return QString();
+    };
+    const QStringList errorLines = errors.split(QLatin1Char('\n'));
+    const bool errorLine = std::any_of(errorLines.cbegin(), errorLines.cend(), [](const QString& l) {
+        return l.trimmed().startsWith(QLatin1String("ERROR"));
+    });
+    QString why;
+    if (result.ret != RET_OK) {
+        why = QCoreApplication::translate("PackageCheck", "result code %1").arg(result.ret);
+    } else if (exitStatus != 0) {
+        const QString said = firstLine(errors).isEmpty() ? firstLine(output) : firstLine(errors);
+        why = QCoreApplication::translate("PackageCheck", "the query ended with exit status %1: %2")
+                  .arg(exitStatus)
+                  .arg(said);
+    } else if (errorLine) {
+        why = firstLine(errors);
+    } else if (std::optional<JsonObjectList> list = queryjobs::parseJsonObjects(output)) {
+        products = std::move(list);
+    } else {
+        why = QCoreApplication::translate("PackageCheck", "the answer is no product list: %1")
+                  .arg(firstLine(output));
+    }
+    emit processingEnded(products.has_value());
+    if (products) {
+        productlist_dict = products;
+        return {};
+    }
+    logger().warning(QStringLiteral("Product list for the package check not read: ") + why);
+    return skip(QCoreApplication::translate("PackageCheck",
+                                            "The server's product list could not be read (%1): "
+                                            "dependencies and versions were not checked against it.")
+                    .arg(why));
+}
+
+CheckFindings BaseController::do_check(bool queryServer) {
+    const QString folder = m_controlData->projectfolder();
+    logger().info(QStringLiteral("Check package: ") + folder);
+    std::optional<JsonObjectList> products;
+    const CheckFindings skipped = check_products(queryServer, products);
+    CheckFindings findings = packagecheck::run(*m_controlData, folder, products, check_options());
+    findings = packagecheck::applyOverrides(findings + skipped, folder);
     logger().info(QStringLiteral("Package check: %1 errors, %2 warnings")
                       .arg(packagecheck::count(findings, CheckSeverity::Error))
                       .arg(packagecheck::count(findings, CheckSeverity::Warning)));
     return findings;
 }
 
+bool BaseController::load_for_check() {
+    const QString folder = Helper::concat_path_native(cfg().dev_dir(), m_args.path);
+    CheckFindings problems;
+    try {
+        load_backend(m_args.path);
+    } catch (const ValidationError& e) {
+        problems << packagecheck::readerFailure(e.message(), folder);
+    } catch (const std::exception& e) {
+        problems << packagecheck::readerFailure(QString::fromUtf8(e.what()), folder);
+        problems.last().code = QStringLiteral("unreadable-control-file");
+    }
+    if (problems.isEmpty() && m_dataLoaded != true) {
+        const std::optional<CheckFinding> encoding = packagecheck::encodingProblem(folder);
+        if (!encoding)
+            return false; // no package to check: the load failure stands (RET_EOPEN)
+        problems << *encoding;
+    }
+    if (problems.isEmpty())
+        return true;
+    logger().error(QStringLiteral("The package check cannot read the control file: ") +
+                   problems.first().message);
+    m_checkReadControl = false;
+    show_check_findings(problems);
+    m_checkReadControl = true;
+    EXITCODE = RET_PCHECK;
+    return false;
+}
+
 bool BaseController::run_check_step() {
     logger().info(QStringLiteral("Command line: check"));
     const CheckFindings findings = do_check();
     show_check_findings(findings);
-    if (packagecheck::count(findings, CheckSeverity::Error) > 0) {
-        logger().error(QStringLiteral("The package check found errors"));
+    if (packagecheck::fails(findings, check_fail_on())) {
+        logger().error(QStringLiteral("The package check failed"));
         EXITCODE = RET_PCHECK;
         return false;
     }
     return true;
 }
 
-void BaseController::show_check_findings(const CheckFindings& findings) {
-    if (m_args.quiet)
+void BaseController::run_check_all() {
+    const QString folder =
+        m_args.check_all && !m_args.check_all->isEmpty() ? *m_args.check_all : cfg().dev_dir();
+    logger().info(QStringLiteral("Command line: check every package folder in ") + folder);
+    if (!QFileInfo(folder).isDir()) {
+        logger().error(QStringLiteral("No such folder: ") + folder);
+        EXITCODE = RET_EOPEN;
         return;
-    const QByteArray out = m_args.check_format == QLatin1String("json")
-                               ? packagecheck::toJson(findings)
-                               : packagecheck::toText(findings).toUtf8();
+    }
+    std::optional<JsonObjectList> products;
+    const CheckFindings skipped = check_products(true, products);
+    const QList<packagecheck::PackageReport> reports =
+        packagecheck::checkAll(folder, products, skipped, check_options());
+    write_check_report(reports, true);
+    const packagecheck::FailOn failOn = check_fail_on();
+    const int failing =
+        static_cast<int>(std::count_if(reports.cbegin(), reports.cend(), [failOn](const auto& r) {
+            return packagecheck::fails(r.findings, failOn);
+        }));
+    logger().info(QStringLiteral("Package check of %1 packages: %2 failed").arg(reports.size()).arg(failing));
+    EXITCODE = failing > 0 ? RET_PCHECK : RET_OK;
+}
+
+void BaseController::show_check_findings(const CheckFindings& findings) {
+    const QString folder = m_controlData->projectfolder();
+    packagecheck::PackageReport report{
+        QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(folder))).fileName(), folder, findings,
+        m_checkReadControl};
+    write_check_report({report}, false);
+}
+
+void BaseController::write_check_report(const QList<packagecheck::PackageReport>& reports,
+                                        bool folderMode) const {
+    QByteArray out;
+    if (m_args.check_format == QLatin1String("json"))
+        out = folderMode ? packagecheck::foldersToJson(reports)
+                         : packagecheck::toJson(reports.value(0).findings);
+    else if (m_args.check_format == QLatin1String("junit"))
+        out = packagecheck::toJUnit(reports, check_fail_on(), Clock::now());
+    else
+        out = (folderMode ? packagecheck::foldersToText(reports)
+                          : packagecheck::toText(reports.value(0).findings))
+                  .toUtf8();
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
     std::fflush(stdout);
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kyt {
@@ -126,14 +127,18 @@ public:
 
     // ---- Package check -----------------------------------------------------------------------
     // Checks the loaded package; online also against the config server's product list, read
-    // anew when queryServer is set (else the list read before, if any). A failed query leaves
-    // a note and changes neither EXITCODE nor shows a box.
+    // anew when queryServer is set (else the list read before, if any). A query that fails, or
+    // whose answer is no product list, leaves a note and changes neither EXITCODE nor shows a
+    // box. The package's override file applies.
     CheckFindings do_check(bool queryServer = true);
     // The --check step: checks, hands the findings to show_check_findings and sets EXITCODE
-    // to RET_PCHECK when there are errors. True when the run may go on.
+    // to RET_PCHECK when they fail (--fail-on). True when the run may go on.
     bool run_check_step();
-    // How a controller shows findings: the base form prints them to standard output
-    // (text lines or JSON as --check-format says; nothing with --quiet).
+    // --check-all: checks every package folder of the folder given (or of the development
+    // folder), prints one report and sets EXITCODE to RET_PCHECK when any package fails.
+    void run_check_all();
+    // How a controller shows findings: the base form prints them to standard output as
+    // --check-format says (text lines, JSON or JUnit XML; --quiet does not silence them).
     virtual void show_check_findings(const CheckFindings& findings);
 
     // How every controller reports and asks. The base form shows nothing and answers nothing.
@@ -160,6 +165,21 @@ protected:
 
 private:
     JobOptions destOptions(const QString& dest) const;
+    // run_engine with a look at the engine after the job (the last command's exit status and output).
+    JobResult run_engine(OpEnum jobtype, const QString& msg, const JobOptions& options,
+                         const std::function<void(const VeskProcessing&)>& inspect);
+    // The config server's product list for the check into products; what keeps it from being
+    // used comes back as the note server-check-skipped.
+    CheckFindings check_products(bool queryServer, std::optional<JsonObjectList>& products);
+    packagecheck::Options check_options() const;
+    packagecheck::FailOn check_fail_on() const;
+    // Loads the project of --path for --check: a control file that cannot be read, or a value
+    // the reader refuses, is reported as findings (EXITCODE RET_PCHECK). True when loaded.
+    bool load_for_check();
+    // Prints the reports to standard output in the format of --check-format; folderMode: the
+    // report of --check-all, else the findings of the one package.
+    void write_check_report(const QList<packagecheck::PackageReport>& reports, bool folderMode) const;
+    bool m_checkReadControl = true; // false while the findings are those of an unreadable control file
     // Asks (in a window) until a non-empty text comes back; the fixed text without one.
     QString askComment(const QString& prompt, const QString& automatic);
     // Adds the save or build comment as a changelog entry; a changelog that refuses it (a

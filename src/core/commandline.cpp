@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "constants.h"
+#include "packagecheck.h"
 
 #include <QDir>
 
@@ -50,6 +51,9 @@ QVector<QPair<QString, QString>> CommandLineArgs::destinations() const {
         {QStringLiteral("log_level"), log_level},
         {QStringLiteral("check"), pyBool(check)},
         {QStringLiteral("check_format"), pyText(check_format)},
+        {QStringLiteral("check_all"), pyText(check_all)},
+        {QStringLiteral("fail_on"), pyText(fail_on)},
+        {QStringLiteral("explain"), pyText(explain)},
     };
 }
 
@@ -144,8 +148,30 @@ CommandLine::CommandLine() {
          {},
          s("check_format"),
          K::Value,
-         s("Findings of --check as text lines (default) or one JSON array"),
-         {s("text"), s("json")},
+         s("Findings of --check and --check-all as text lines (default), JSON or JUnit XML"),
+         {s("text"), s("json"), s("junit")},
+         {}},
+        {s("--check-all"),
+         {},
+         s("check_all"),
+         K::OptionalValue,
+         s("Check every package folder in FOLDER (default: the development folder) in one report; "
+           "errors give exit code 60"),
+         {},
+         {}},
+        {s("--fail-on"),
+         {},
+         s("fail_on"),
+         K::Value,
+         s("What makes the check fail (exit code 60): errors (default) or also warnings"),
+         {s("error"), s("warning")},
+         {}},
+        {s("--explain"),
+         {},
+         s("explain"),
+         K::Value,
+         s("Explain a code of the package check and exit"),
+         {},
          {}},
     };
 }
@@ -181,6 +207,10 @@ QString CommandLine::epilog() {
 static QString metavar(const CommandLine::Option& o) {
     if (!o.choices.isEmpty())
         return QLatin1Char('{') + o.choices.join(QLatin1Char(',')) + QLatin1Char('}');
+    if (o.dest == QLatin1String("check_all"))
+        return QStringLiteral("FOLDER");
+    if (o.dest == QLatin1String("explain"))
+        return QStringLiteral("CODE");
     return o.dest.toUpper();
 }
 
@@ -366,7 +396,7 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
             else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1)))
                 value = arguments.at(++i);
             else
-                value = defaultLogFile();
+                value = opt->dest == QLatin1String("check_all") ? QString() : defaultLogFile();
             break;
         }
         if (!opt->choices.isEmpty() && value && !opt->choices.contains(*value)) {
@@ -412,7 +442,46 @@ CommandLine::Outcome CommandLine::parse(QStringList arguments) const {
             args.check = true;
         } else if (d == QLatin1String("check_format")) {
             args.check_format = value;
+        } else if (d == QLatin1String("check_all")) {
+            args.check_all = value;
+        } else if (d == QLatin1String("fail_on")) {
+            args.fail_on = value;
+        } else if (d == QLatin1String("explain")) {
+            args.explain = value;
         }
+    }
+    if (args.explain) {
+        const QString text = packagecheck::explain(*args.explain);
+        if (text.isEmpty()) {
+            QStringList known;
+            for (const auto& code : packagecheck::codes())
+                known << code.first;
+            return fail(QStringLiteral("argument --explain: unknown code '%1' (one of: %2)")
+                            .arg(*args.explain, known.join(QStringLiteral(", "))));
+        }
+        outcome.args.reset();
+        outcome.exitCode = 0;
+        outcome.out = text;
+        return outcome;
+    }
+    // The folder mode checks and reports, nothing else: actions on one package do not mix in.
+    if (args.check_all) {
+        const QStringList single = {QStringLiteral("--path"),      QStringLiteral("--set-rights"),
+                                    QStringLiteral("--build"),     QStringLiteral("--install"),
+                                    QStringLiteral("--instsetup"), QStringLiteral("--uninstall")};
+        const QList<bool> given = {!args.path.isEmpty(),
+                                   args.setrights,
+                                   args.build_mode.has_value(),
+                                   args.packetaction == QStringList{QStringLiteral("install")},
+                                   args.packetaction == QStringList{QStringLiteral("instsetup")},
+                                   args.packetaction == QStringList{QStringLiteral("uninstall")}};
+        for (int i = 0; i < single.size(); ++i) {
+            if (given.at(i))
+                return fail(
+                    QStringLiteral("argument --check-all: not allowed with argument %1").arg(single.at(i)));
+        }
+        // A folder report is for the console (and CI), never a window.
+        args.nogui = true;
     }
     outcome.args = args;
     return outcome;

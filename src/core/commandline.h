@@ -24,8 +24,14 @@ struct CommandLineArgs {
     std::optional<QString> log_file;
     QString log_level = QStringLiteral("NOTSET");
     bool check = false;
-    // "text" (default) or "json"; absent when not given.
+    // "text" (default), "json" or "junit"; absent when not given.
     std::optional<QString> check_format;
+    // Folder mode: the folder whose package folders are checked (empty: the development folder).
+    std::optional<QString> check_all;
+    // "error" (default) or "warning": what makes the check fail.
+    std::optional<QString> fail_on;
+    // A code of the package check to explain (the run ends after the explanation).
+    std::optional<QString> explain;
 
     // Destination name and value as text, in the order of the option table.
     QVector<QPair<QString, QString>> destinations() const;

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include <array>
+#include <optional>
 
 namespace kyt {
 
@@ -84,25 +86,76 @@ QString identity(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// The lines of a script as the client reads them: UTF-8, or Latin-1 when the file is not
+// valid UTF-8 (scripts written by Windows editors), so that a name with an umlaut keeps it.
+QStringList clientLines(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        text = QString::fromLatin1(bytes);
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    return text.split(lineEnd);
+}
+
+// The reference of a statement's argument text: one quoted text (blanks allowed) or one word,
+// each optionally followed by a comment. Nothing when the text is of another form (further
+// words, an open quote): then the line is no statement that names a file.
+std::optional<QString> statementArgument(const QString& text) {
+    QString rest = text.trimmed();
+    QString reference;
+    if (rest.startsWith(QLatin1Char('"'))) {
+        const int close = rest.indexOf(QLatin1Char('"'), 1);
+        if (close < 0)
+            return std::nullopt;
+        reference = rest.mid(1, close - 1);
+        rest = rest.mid(close + 1).trimmed();
+    } else {
+        const int semicolon = rest.indexOf(QLatin1Char(';'));
+        reference = (semicolon < 0 ? rest : rest.left(semicolon)).trimmed();
+        if (reference.contains(QRegularExpression(QStringLiteral("\\s"))))
+            return std::nullopt;
+        rest = semicolon < 0 ? QString() : rest.mid(semicolon);
+    }
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')))
+        return std::nullopt;
+    return reference;
+}
+
+} // namespace
+
 QList<ScriptReference> script_references(const QString& file) {
-    static const QStringList keywords = {QStringLiteral("sub"), QStringLiteral("include_append"),
-                                         QStringLiteral("include_insert"), QStringLiteral("importlib")};
+    static const QRegularExpression statement(
+        QStringLiteral("^\\s*(sub|include_append|include_insert|importlib)\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
     QList<ScriptReference> found;
-    const QStringList lines = readLines(file);
+    const QStringList lines = clientLines(file);
     for (int n = 0; n < lines.size(); ++n) {
         const QString& line = lines.at(n);
-        // Most lines name no keyword at all: skip them before the four patterns.
+        // Most lines name no keyword at all: skip them before the pattern.
         if (!line.contains(QLatin1String("sub"), Qt::CaseInsensitive) &&
             !line.contains(QLatin1String("include"), Qt::CaseInsensitive) &&
             !line.contains(QLatin1String("importlib"), Qt::CaseInsensitive))
             continue;
-        for (std::size_t k = 0; k < statements().size(); ++k) {
-            const QRegularExpressionMatch m = statements()[k].pattern.match(line);
-            if (!m.hasMatch())
-                continue;
-            found.append({keywords.at(static_cast<int>(k)), clearReference(m.captured(2)), n + 1});
-            break;
-        }
+        const QRegularExpressionMatch m = statement.match(line);
+        if (!m.hasMatch())
+            continue;
+        const std::optional<QString> argument = statementArgument(m.captured(2));
+        if (!argument)
+            continue;
+        ScriptReference ref;
+        ref.keyword = m.captured(1).toLower();
+        ref.reference = clearReference(*argument);
+        ref.line = n + 1;
+        ref.variable = !ref.external() && argument->contains(QLatin1Char('$'));
+        found.append(ref);
     }
     return found;
 }

@@ -34,12 +34,17 @@ struct ScriptReference {
     QString keyword;   // "sub", "include_append", "include_insert", "importlib"
     QString reference; // cleared: slashes, "%ScriptPath%/" removed, "(External) " prefix
     int line = 0;      // 1-based
+    // The reference holds a variable the client sets at run time ("$Dir$\part.veskscript"):
+    // which file it names cannot be known before.
+    bool variable = false;
     // Outside the package (a library of the client agent): not followed.
-    bool external() const { return reference.contains(QLatin1Char('(')); }
+    bool external() const { return reference.startsWith(QLatin1String("(External) ")); }
 };
 
-// The references of one script file in the order of its lines, without any item model;
-// a missing or unreadable file has none.
+// The references of one script file in the order of its lines, without any item model; a
+// missing or unreadable file has none. Reads every form the client accepts, more than the
+// script tree shows: quoted references with blanks or forward slashes, a comment after the
+// statement ("; ..."), and a file that is not UTF-8 read as Latin-1.
 QList<ScriptReference> script_references(const QString& file);
 
 class ScriptTree {

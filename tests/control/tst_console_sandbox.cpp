@@ -321,9 +321,68 @@ private slots:
             seen << o.value("severity").toString() + ' ' + o.value("code").toString() + " @ " +
                         o.value("where").toString();
         }
-        QCOMPARE(seen, (QStringList{"error unknown-dependency @ dependency 2 (no-such-product)",
-                                    "warning downgrade @ field productVersion"}));
+        QCOMPARE(seen,
+                 (QStringList{"error unknown-dependency @ dependency 2 (no-such-product), VESK/control:32",
+                              "warning downgrade @ field productVersion, VESK/control:12"}));
         QVERIFY(findings.at(1).toObject().value("message").toString().contains("2.1-3"));
+    }
+
+    // Only a product list that was read proves a product unknown: a failed query, or an answer that
+    // is no list, is the note server-check-skipped with its reason, and the build goes on.
+    void failedProductQueryIsANote_data() {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("query fails") << QJsonObject{{"tool", "vesk-admin"},
+                                                    {"match", "product_getHashes"},
+                                                    {"print", "ERROR: backend unavailable"},
+                                                    {"stream", "stderr"},
+                                                    {"exitCode", 1}}
+                                     << "exit status 1: ERROR: backend unavailable";
+        QTest::newRow("error on standard output") << QJsonObject{{"tool", "vesk-admin"},
+                                                                 {"match", "product_getHashes"},
+                                                                 {"print", "ERROR: backend unavailable"},
+                                                                 {"exitCode", 1}}
+                                                  << "exit status 1: ERROR: backend unavailable";
+        QTest::newRow("answer is no list") << QJsonObject{{"tool", "vesk-admin"},
+                                                          {"match", "product_getHashes"},
+                                                          {"print", "Traceback (most recent call last):"},
+                                                          {"exitCode", 0}}
+                                           << "the answer is no product list: Traceback";
+    }
+    void failedProductQueryIsANote() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, reason);
+        makePackage(QStringLiteral("demo-next"),
+                    control(QStringLiteral("demo-next"), QStringLiteral("1.0"), QStringLiteral("1"),
+                            {QStringLiteral("demo-tools")}));
+        QVERIFY(m_sandbox.addFault(fault));
+        const Run r =
+            workbench({"--no-gui", "--path=demo-next", "--check", "--check-format=json", "--build=rebuild"});
+        m_sandbox.setFaults({});
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QVERIFY(!m_sandbox.calls(QStringLiteral("vesk-admin")).isEmpty());
+        QJsonParseError error{};
+        const QJsonArray findings = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(findings.size(), 1);
+        const QJsonObject note = findings.first().toObject();
+        QCOMPARE(note.value("code").toString(), QStringLiteral("server-check-skipped"));
+        QVERIFY2(note.value("message").toString().contains(reason),
+                 qPrintable(note.value("message").toString()));
+        QVERIFY(QFile::exists(host(WORKBENCH + QStringLiteral("/demo-next/demo-next_1.0-1.vesk"))));
+    }
+
+    // With a build the report stays the only thing on standard output: the build's progress goes
+    // to standard error.
+    void jsonReportWithBuild() {
+        makePackage(QStringLiteral("demo-next"),
+                    control(QStringLiteral("demo-next"), QStringLiteral("1.0"), QStringLiteral("1"),
+                            {QStringLiteral("demo-tools")}));
+        const Run r =
+            workbench({"--no-gui", "--path=demo-next", "--check", "--check-format=json", "--build=rebuild"});
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QCOMPARE(r.out.trimmed(), QStringLiteral("[\n]"));
+        QVERIFY(QFile::exists(host(WORKBENCH + QStringLiteral("/demo-next/demo-next_1.0-1.vesk"))));
     }
 
     void knownProductsPass() {

@@ -50,6 +50,12 @@ private slots:
         row("check", {"--check"}, "check", "True");
         row("check-format json", {"--check-format=json"}, "check_format", "json");
         row("check-format prefix", {"--check-f", "text"}, "check_format", "text");
+        row("check-format junit", {"--check-format", "junit"}, "check_format", "junit");
+        row("check-all without folder", {"--check-all"}, "check_all", "");
+        row("check-all followed by option", {"--check-all", "-q"}, "check_all", "");
+        row("check-all with folder", {"--check-all=/srv/dev"}, "check_all", "/srv/dev");
+        row("check-all is a console run", {"--check-all"}, "nogui", "True");
+        row("fail-on", {"--fail-on=warning"}, "fail_on", "warning");
     }
     void accepted() {
         QFETCH(QStringList, args);
@@ -91,7 +97,16 @@ private slots:
         QTest::newRow("flag with value") << QStringList{"--quiet=yes"} << "ignored explicit argument 'yes'";
         QTest::newRow("check format unknown")
             << QStringList{"--check-format=xml"}
-            << "argument --check-format: invalid choice: 'xml' (choose from 'text', 'json')";
+            << "argument --check-format: invalid choice: 'xml' (choose from 'text', 'json', 'junit')";
+        QTest::newRow("fail-on unknown")
+            << QStringList{"--fail-on=note"} << "argument --fail-on: invalid choice: 'note'";
+        QTest::newRow("check-all with a package") << QStringList{"--check-all", "--path=x"}
+                                                  << "argument --check-all: not allowed with argument --path";
+        QTest::newRow("check-all with a build") << QStringList{"--build=add", "--check-all=/srv"}
+                                                << "argument --check-all: not allowed with argument --build";
+        QTest::newRow("explain unknown code")
+            << QStringList{"--explain", "nope"}
+            << "argument --explain: unknown code 'nope' (one of: missing-script, ";
     }
     void rejected() {
         QFETCH(QStringList, args);
@@ -116,8 +131,18 @@ private slots:
             QVERIFY(o.out.contains(
                 QStringLiteral("Install package and set clients to setup if installed previously")));
             QVERIFY(o.out.contains(QStringLiteral("-l [LOG_FILE], --log [LOG_FILE]")));
+            QVERIFY(o.out.contains(QStringLiteral("--check-all [FOLDER]")));
             QVERIFY(o.out.endsWith(CommandLine::epilog() + QLatin1Char('\n')));
         }
+    }
+
+    // --explain ends the run like --help, before any settings are read.
+    void explain() {
+        const auto o = CommandLine().parse({QStringLiteral("--explain"), QStringLiteral("bool-default")});
+        QVERIFY(!o.args);
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.startsWith(QStringLiteral("bool-default (error)\n")));
+        QVERIFY(o.err.isEmpty());
     }
 
     void epilogExact() {

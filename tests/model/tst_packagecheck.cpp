@@ -5,6 +5,7 @@
 #include "packagecheck.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -161,38 +162,38 @@ const QList<Case>& cases() {
     static const QList<Case> list = {
         {"script field names a missing file",
          [](Package& p) { p.control.replace("onceScript:\n", "onceScript: once.veskscript\n"); },
-         kServerKnowsAll, "missing-script", S::Error, L::atField("onceScript")},
+         kServerKnowsAll, "missing-script", S::Error, L::atField("onceScript").inControlFile(20)},
         {"sub-script of a sub-script missing",
          [](Package& p) { p.files["CLIENT_DATA/sub1.veskscript"] += "\ninclude_insert \"gone.veskinc\"\n"; },
          kServerKnowsAll, "missing-subscript", S::Error, L::atFile("CLIENT_DATA/sub1.veskscript", 4)},
         {"fixed property with a default outside its values",
          [](Package& p) { p.control.replace("default: [\"de\"]", "default: [\"fr\"]"); }, kServerKnowsAll,
-         "default-not-in-values", S::Error, L::atProperty(0, "language")},
+         "default-not-in-values", S::Error, L::atProperty(0, "language").inControlFile(37)},
         {"single-value property with two defaults",
          [](Package& p) { p.control.replace("default: [\"de\"]", "default: [\"de\", \"en\"]"); },
-         kServerKnowsAll, "multiple-defaults", S::Error, L::atProperty(0, "language")},
+         kServerKnowsAll, "multiple-defaults", S::Error, L::atProperty(0, "language").inControlFile(37)},
         // The default read before the type: the reader cannot know yet that it must be a truth value.
         {"bool property with a default that is no truth value",
          [](Package& p) { p.addProperty("name: silent\ndefault: [\"yes\"]\ntype: bool\n"); }, kServerKnowsAll,
-         "bool-default", S::Error, L::atProperty(2, "silent")},
+         "bool-default", S::Error, L::atProperty(2, "silent").inControlFile(47)},
         {"property defined twice",
          [](Package& p) {
              p.addProperty("type: unicode\nname: language\nmultivalue: False\neditable: True\ndescription: "
                            "again\nvalues: []\ndefault: []\n");
          },
-         kServerKnowsAll, "duplicate-property", S::Error, L::atProperty(2, "language")},
+         kServerKnowsAll, "duplicate-property", S::Error, L::atProperty(2, "language").inControlFile(47)},
         {"dependency on the product itself",
          [](Package& p) {
              p.addDependency("action: setup\nrequiredProduct: pkg\nrequiredStatus: installed\n");
          },
          serverProducts({{"javavm", "8.0", "3"}, {"pkg", "1.0", "1"}}), "self-dependency", S::Error,
-         L::atDependency(1, "pkg")},
+         L::atDependency(1, "pkg").inControlFile(32)},
         {"same dependency twice",
          [](Package& p) {
              p.addDependency("action: setup\nrequiredProduct: javavm\nrequiredStatus: "
                              "installed\nrequirementType: after\n");
          },
-         kServerKnowsAll, "duplicate-dependency", S::Error, L::atDependency(1, "javavm")},
+         kServerKnowsAll, "duplicate-dependency", S::Error, L::atDependency(1, "javavm").inControlFile(32)},
         {"file without any read permission",
          [](Package& p) {
              p.after = [](const QString& f) {
@@ -210,7 +211,7 @@ const QList<Case>& cases() {
          kServerKnowsAll, "dangling-link", S::Error, L::atFile("CLIENT_DATA/files/link")},
         {"newest changelog entry of another version",
          [](Package& p) { p.control.replace("pkg (1.0-1) stable", "pkg (0.9-1) stable"); }, kServerKnowsAll,
-         "changelog-version", S::Warning, L::atField("changelog")},
+         "changelog-version", S::Warning, L::atField("changelog").inControlFile(46)},
         {"package file older than the control file",
          [](Package& p) {
              p.files["pkg_1.0-1.vesk"] = "old";
@@ -225,13 +226,72 @@ const QList<Case>& cases() {
          [](Package& p) { p.files["CLIENT_DATA/old.veskscript"] = "Message \"old\"\n"; }, kServerKnowsAll,
          "unreferenced-script", S::Warning, L::atFile("CLIENT_DATA/old.veskscript")},
         {"dependency on a product the server does not know", [](Package&) {},
-         serverProducts({{"pkg", "1.0", "1"}}), "unknown-dependency", S::Error, L::atDependency(0, "javavm")},
+         serverProducts({{"pkg", "1.0", "1"}}), "unknown-dependency", S::Error,
+         L::atDependency(0, "javavm").inControlFile(26)},
         {"server has a newer package version", [](Package&) {},
          serverProducts({{"javavm", "8.0", "3"}, {"pkg", "1.0", "2"}}), "downgrade", S::Warning,
-         L::atField("productVersion")},
+         L::atField("productVersion").inControlFile(12)},
         {"server has a newer product version", [](Package&) {},
          serverProducts({{"javavm", "8.0", "3"}, {"pkg", "1.10", "1"}}), "downgrade", S::Warning,
-         L::atField("productVersion")},
+         L::atField("productVersion").inControlFile(12)},
+        // What the server's own validation refuses: the build would fail on the server.
+        {"product id with capitals", [](Package& p) { p.control.replace("id: pkg\n", "id: Kyt-Demo\n"); },
+         kServerKnowsAll, "invalid-product-id", S::Error, L::atField("productId").inControlFile(8)},
+        // Also no changelog warning: the header's version is found behind an id with a blank.
+        {"product id with a blank",
+         [](Package& p) {
+             p.control.replace("id: pkg\n", "id: kyt demo\n").replace("pkg (1.0-1)", "kyt demo (1.0-1)");
+         },
+         kServerKnowsAll, "invalid-product-id", S::Error, L::atField("productId").inControlFile(8)},
+        {"product id of 200 characters",
+         [](Package& p) { p.control.replace("id: pkg\n", "id: " + QString(200, 'k') + "\n"); },
+         kServerKnowsAll, "invalid-product-id", S::Error, L::atField("productId").inControlFile(8)},
+        {"required product with capitals",
+         [](Package& p) {
+             p.addDependency("action: setup\nrequiredProduct: Demo-Tools\nrequiredStatus: installed\n");
+         },
+         serverProducts({{"javavm", "8.0", "3"}, {"pkg", "1.0", "1"}, {"demo-tools", "1.0", "1"}}),
+         "invalid-product-id", S::Error, L::atDependency(1, "Demo-Tools").inControlFile(32)},
+        {"product version with a hyphen",
+         [](Package& p) {
+             p.control.replace("version: 1.0\n", "version: 1.0-beta\n")
+                 .replace("pkg (1.0-1)", "pkg (1.0-beta-1)");
+         },
+         kServerKnowsAll, "invalid-version", S::Error, L::atField("productVersion").inControlFile(12)},
+        {"package version with an underscore",
+         [](Package& p) {
+             p.control.replace("version: 1\ndepends", "version: 1_0\ndepends")
+                 .replace("pkg (1.0-1)", "pkg (1.0-1_0)");
+         },
+         kServerKnowsAll, "invalid-version", S::Error, L::atField("packageVersion").inControlFile(2)},
+        {"property name with a blank",
+         [](Package& p) {
+             p.addProperty("type: unicode\nname: my prop\nmultivalue: False\neditable: True\ndescription: "
+                           "d\nvalues: []\ndefault: []\n");
+         },
+         kServerKnowsAll, "invalid-property-name", S::Error, L::atProperty(2, "my prop").inControlFile(47)},
+        {"reference through a run-time variable",
+         [](Package& p) { p.files["CLIENT_DATA/sub1.veskscript"] += "\nSub \"$Dir$\\part.veskscript\"\n"; },
+         kServerKnowsAll, "reference-not-checked", S::Note, L::atFile("CLIENT_DATA/sub1.veskscript", 4)},
+        // The reader drops the repeated section without a word: a warning with both lines.
+        {"dependency section repeated byte for byte",
+         [](Package& p) {
+             p.addDependency("action: setup\nrequiredProduct: javavm\nrequiredStatus: installed\n"
+                             "requirementType: before\n");
+         },
+         kServerKnowsAll, "duplicate-dependency", S::Warning, L::atDependency(0, "javavm").inControlFile(30)},
+        {"payload file newer than the package file",
+         [](Package& p) {
+             p.files["pkg_1.0-1.vesk"] = "built";
+             p.after = [](const QString& f) {
+                 QDirIterator it(f, QDir::Files, QDirIterator::Subdirectories);
+                 while (it.hasNext())
+                     setTime(it.next(), 1000000000);
+                 setTime(f + "/pkg_1.0-1.vesk", 1100000000);
+                 setTime(f + "/CLIENT_DATA/files/payload.msi", 1200000000);
+             };
+         },
+         kServerKnowsAll, "stale-package-file", S::Warning, L::atFile("pkg_1.0-1.vesk")},
     };
     return list;
 }
@@ -286,10 +346,12 @@ private slots:
         QCOMPARE(f.where.text(), c.where.text());
         QVERIFY(f.where == c.where);
         QVERIFY(!f.message.isEmpty());
-        // Every code the check reports is listed (the manual's list is made from it).
+        // Every code the check reports is listed (the manual's list is made from it), with this
+        // severity or a graver one (a repeated section is milder than a conflicting one).
         const auto& codes = packagecheck::codes();
-        QVERIFY(std::any_of(codes.begin(), codes.end(),
-                            [&](const auto& e) { return e.first == f.code && e.second == f.severity; }));
+        QVERIFY(std::any_of(codes.begin(), codes.end(), [&](const auto& e) {
+            return e.first == f.code && static_cast<int>(e.second) <= static_cast<int>(f.severity);
+        }));
     }
 
     // Statements that end nowhere (a cycle) or point outside (a library of the client) and
@@ -309,6 +371,200 @@ private slots:
         QCOMPARE(describe(check(p, std::nullopt)), QStringList());
     }
 
+    // A value the control file reader refuses is a finding with its code and line, not a
+    // failure that escapes; so is a file that is not UTF-8.
+    void readerFailures_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("bool default maybe") << "default: False" << QByteArray("default: maybe")
+                                            << "bool-default" << 43 << "\"maybe\", not True or False";
+        QTest::newRow("empty id") << "id: pkg\n"
+                                  << QByteArray("id: \n") << "invalid-product-id" << 8
+                                  << "id cannot be empty";
+        QTest::newRow("priority high")
+            << "priority: 0" << QByteArray("priority: high") << "rejected-value" << 13 << "priority: high";
+        QTest::newRow("multivalue yes") << "multivalue: False" << QByteArray("multivalue: yes")
+                                        << "rejected-value" << 33 << "Multivalue must be True or False";
+        QTest::newRow("type server") << "type: localboot" << QByteArray("type: server") << "rejected-value"
+                                     << 7 << "type must be netboot or localboot";
+        QTest::newRow("values not JSON") << "values: [\"de\", \"en\"]" << QByteArray("values: de, en")
+                                         << "rejected-value" << 36 << "values: de, en";
+        QTest::newRow("Latin-1 byte") << "description: A package"
+                                      << QByteArray("description: A p\xe4"
+                                                    "ckage")
+                                      << "unreadable-control-file" << 10 << "0xE4";
+    }
+    void readerFailures() {
+        QFETCH(QString, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, code);
+        QFETCH(int, line);
+        QFETCH(QString, says);
+        Package p;
+        p.write();
+        QByteArray control = p.files.value("VESK/control");
+        QVERIFY(control.contains(from.toUtf8()));
+        control.replace(from.toUtf8(), to);
+        QFile f(p.path("VESK/control"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(control);
+        f.close();
+        ControlFileData data;
+        bool loaded = true;
+        const CheckFindings findings = packagecheck::load(data, p.dir.path(), &loaded);
+        QVERIFY(!loaded);
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().code, code);
+        QCOMPARE(findings.first().severity, CheckSeverity::Error);
+        QCOMPARE(findings.first().where, CheckLocation::atFile("VESK/control", line));
+        QVERIFY2(findings.first().message.contains(says), qPrintable(findings.first().message));
+    }
+
+    void missingControlFile() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("VESK"));
+        ControlFileData data;
+        const CheckFindings findings = packagecheck::load(data, dir.path());
+        QCOMPARE(describe(findings).size(), 1);
+        QCOMPARE(findings.first().code, QStringLiteral("unreadable-control-file"));
+    }
+
+    // Forms the client reads that the script tree does not show: forward slashes, a blank or an
+    // umlaut inside the quotes (also in a Latin-1 script), a comment after the statement. They
+    // are followed (no unreferenced-script), and a missing file among them is found.
+    void referenceForms() {
+        Package p;
+        p.files["CLIENT_DATA/setup.veskscript"] +=
+            "sub \"%ScriptPath%/parts/fwd.veskscript\"\n"
+            "Sub \"%ScriptPath%\\parts\\with blank.veskscript\"\n"
+            "include_insert \"t\xc3\xa4il.veskinc\" ; the umlaut part\n"
+            "sub latin.veskscript ; Windows editor\n";
+        p.files["CLIENT_DATA/parts/fwd.veskscript"] = "Message \"fwd\"\n";
+        p.files["CLIENT_DATA/parts/with blank.veskscript"] = "Message \"blank\"\n";
+        p.files["CLIENT_DATA/t\xc3\xa4il.veskinc"] = "Message \"umlaut\"\n";
+        p.files["CLIENT_DATA/latin.veskscript"] =
+            "importlib \"l\xe4ib.veskinc\"\nsub \"gone/x.veskscript\"\n";
+        p.files["CLIENT_DATA/l\xc3\xa4ib.veskinc"] = "Comment \"lib\"\n";
+        QStringList found = describe(check(p, std::nullopt));
+        std::sort(found.begin() + 1, found.end()); // the warnings come in the order of the folder walk
+        QCOMPARE(found,
+                 (QStringList{
+                     "ERROR missing-subscript @ CLIENT_DATA/latin.veskscript:2: The sub statement names "
+                     "\"gone/x.veskscript\", which is not in CLIENT_DATA.",
+                     "WARNING bad-file-name @ CLIENT_DATA/l\u00e4ib.veskinc: The name \"l\u00e4ib.veskinc\" "
+                     "holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and \"-\": the "
+                     "server's tools may mishandle it.",
+                     "WARNING bad-file-name @ CLIENT_DATA/parts/with blank.veskscript: The name \"with "
+                     "blank.veskscript\" holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and "
+                     "\"-\": the server's tools may mishandle it.",
+                     "WARNING bad-file-name @ CLIENT_DATA/t\u00e4il.veskinc: The name \"t\u00e4il.veskinc\" "
+                     "holds blanks or characters outside A-Z, a-z, 0-9, \".\", \"_\" and \"-\": the "
+                     "server's tools may mishandle it."}));
+    }
+
+    // Rows are those the product data keeps; the control file's line tells which section.
+    void locationsOfKeptRows() {
+        Package p;
+        const QString block =
+            "action: setup\nrequiredProduct: %1\nrequiredStatus: installed\nrequirementType: before\n";
+        p.addDependency(block.arg("javavm")); // the first section again
+        p.addDependency(block.arg("demo-tools"));
+        p.addDependency(block.arg("demo-gone"));
+        const CheckFindings findings = check(
+            p, serverProducts({{"javavm", "8.0", "3"}, {"pkg", "1.0", "1"}, {"demo-tools", "1.0", "1"}}));
+        const QStringList lines = QString::fromUtf8(p.files.value("VESK/control")).split('\n');
+        const int gone = lines.indexOf("requiredProduct: demo-gone") + 1;
+        const int repeated =
+            lines.indexOf("[ProductDependency]", lines.indexOf("[ProductDependency]") + 1) + 1;
+        QVERIFY(gone > 0 && repeated > 0);
+        QCOMPARE(
+            describe(findings),
+            (QStringList{
+                QString("ERROR unknown-dependency @ dependency 3 (demo-gone), VESK/control:%1: The config "
+                        "server does not know the product \"demo-gone\".")
+                    .arg(gone),
+                QString("WARNING duplicate-dependency @ dependency 1 (javavm), VESK/control:%1: The "
+                        "dependency section in line %1 repeats the one in line 24 byte for byte; the "
+                        "control file reader keeps only the first.")
+                    .arg(repeated)}));
+    }
+
+    void overrides_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");
+        const QString overridden = "OVERRIDDEN unreferenced-script @ CLIENT_DATA/old.veskscript";
+        const QString warning = "WARNING unreferenced-script @ CLIENT_DATA/old.veskscript";
+        QTest::newRow("by code") << QByteArray("unreferenced-script # kept as a template\n")
+                                 << QStringList{overridden};
+        QTest::newRow("by file")
+            << QByteArray("# reviewed\n\nunreferenced-script CLIENT_DATA/old.veskscript # kept\n")
+            << QStringList{overridden};
+        QTest::newRow("by wildcard") << QByteArray("unreferenced-script CLIENT_DATA/*.veskscript # kept\n")
+                                     << QStringList{overridden};
+        QTest::newRow("other place") << QByteArray("unreferenced-script CLIENT_DATA/new.veskscript # kept\n")
+                                     << QStringList{warning, "NOTE unused-override @ check-overrides:1"};
+        QTest::newRow("no reason") << QByteArray("unreferenced-script\n")
+                                   << QStringList{warning, "WARNING bad-override @ check-overrides:1"};
+        QTest::newRow("unknown code") << QByteArray("\nno-such-code # why not\n")
+                                      << QStringList{warning, "WARNING bad-override @ check-overrides:2"};
+    }
+    void overrides() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        Package p;
+        p.files["CLIENT_DATA/old.veskscript"] = "Message \"old\"\n";
+        p.files["check-overrides"] = file;
+        const CheckFindings findings = packagecheck::applyOverrides(check(p, std::nullopt), p.dir.path());
+        QStringList seen;
+        for (const CheckFinding& f : findings)
+            seen << packagecheck::severityName(f.severity) + ' ' + f.code + " @ " + f.where.text();
+        QCOMPARE(seen, expected);
+        if (findings.first().severity != CheckSeverity::Overridden)
+            return;
+        QVERIFY(!packagecheck::fails(findings, packagecheck::FailOn::Warning));
+        QVERIFY(
+            packagecheck::toText(findings).endsWith("[was WARNING, overridden: " + findings.first().reason +
+                                                    "]\n0 errors, 0 warnings, 1 overridden\n"));
+        const QJsonObject json =
+            QJsonDocument::fromJson(packagecheck::toJson(findings)).array().first().toObject();
+        QCOMPARE(json.value("severity").toString(), QStringLiteral("overridden"));
+        QCOMPARE(json.value("overriddenSeverity").toString(), QStringLiteral("warning"));
+        QVERIFY(json.value("reason").toString().startsWith("kept"));
+    }
+
+    // --explain and the manual's tables (English, German) come from one table of codes.
+    void codeDescriptions() {
+        for (const packagecheck::CodeInfo& c : packagecheck::codeTable()) {
+            QVERIFY2(!c.meaning.isEmpty() && !c.why.isEmpty() && !c.fix.isEmpty() && !c.meaningDe.isEmpty() &&
+                         !c.fixDe.isEmpty(),
+                     qPrintable(c.code));
+            QVERIFY(packagecheck::explain(c.code).startsWith(c.code + " ("));
+            QVERIFY(packagecheck::explain(c.code).contains(c.why));
+        }
+        QCOMPARE(packagecheck::explain("no-such-code"), QString());
+        for (const QString& page : {QStringLiteral("index.html"), QStringLiteral("de/check.html")}) {
+            const QString text = test::readFile(test::testData("../../help/manual/" + page));
+            const QString begin = "<!-- check codes: generated from packagecheck::codeTable() -->\n";
+            const QString end = "    <!-- end of check codes -->";
+            const int from = text.indexOf(begin);
+            const int to = text.indexOf(end, from);
+            QVERIFY2(from >= 0 && to > from, qPrintable(page));
+            const QString rows = packagecheck::manualTableRows(page.startsWith("de/") ? "de" : "en");
+            const QString inPage = text.mid(from + begin.size(), to - from - begin.size());
+            if (inPage != rows) {
+                QFile out(QDir::temp().filePath("check-codes-" + QFileInfo(page).baseName() + ".html"));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(rows.toUtf8());
+                QFAIL(qPrintable(
+                    "The table of codes in help/manual/" + page +
+                    " differs from packagecheck::codeTable(); the rows it should hold: " + out.fileName()));
+            }
+        }
+    }
+
     void errorsComeFirstAndTextFormat() {
         Package p;
         p.files["CLIENT_DATA/old.veskscript"] = "";
@@ -319,7 +575,7 @@ private slots:
         QCOMPARE(
             packagecheck::toText(findings),
             QStringLiteral("ERROR missing-script: The Once script \"once.veskscript\" is not in CLIENT_DATA. "
-                           "(field onceScript)\n"
+                           "(field onceScript, VESK/control:20)\n"
                            "WARNING unreferenced-script: No script field and no other script names this "
                            "script. (CLIENT_DATA/old.veskscript)\n"
                            "1 errors, 1 warnings\n"));
@@ -328,8 +584,10 @@ private slots:
         const QJsonObject first = array.at(0).toObject();
         QCOMPARE(first.value("severity").toString(), QStringLiteral("error"));
         QCOMPARE(first.value("code").toString(), QStringLiteral("missing-script"));
-        QCOMPARE(first.value("where").toString(), QStringLiteral("field onceScript"));
+        QCOMPARE(first.value("where").toString(), QStringLiteral("field onceScript, VESK/control:20"));
         QCOMPARE(first.value("field").toString(), QStringLiteral("onceScript"));
+        QCOMPARE(first.value("file").toString(), QStringLiteral("VESK/control"));
+        QCOMPARE(first.value("line").toInt(), 20);
         QCOMPARE(array.at(1).toObject().value("file").toString(),
                  QStringLiteral("CLIENT_DATA/old.veskscript"));
         QCOMPARE(packagecheck::toText({}), QStringLiteral("0 errors, 0 warnings\n"));

@@ -61,7 +61,8 @@ void PackageCheckDialog::fill() {
         auto* severity =
             new QTableWidgetItem(style()->standardIcon(icon), packagecheck::severityText(f.severity));
         severity->setToolTip(f.code);
-        auto* message = new QTableWidgetItem(f.message);
+        auto* message = new QTableWidgetItem(
+            f.reason.isEmpty() ? f.message : tr("%1 (overridden: %2)").arg(f.message, f.reason));
         message->setToolTip(f.message);
         auto* where = new QTableWidgetItem(f.where.text());
         where->setToolTip(f.where.text());
