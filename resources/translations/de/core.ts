@@ -134,10 +134,6 @@
         <translation>Offline: Abhängigkeiten und Versionen wurden nicht gegen den Server geprüft.</translation>
     </message>
     <message>
-        <source>The server&apos;s product list could not be read (result code %1): dependencies and versions were not checked against it.</source>
-        <translation>Die Produktliste des Servers war nicht lesbar (Ergebniscode %1): Abhängigkeiten und Versionen wurden nicht gegen sie geprüft.</translation>
-    </message>
-    <message>
         <source>The server&apos;s product list has not been read yet: dependencies and versions were not checked against it.</source>
         <translation>Die Produktliste des Servers wurde noch nicht gelesen: Abhängigkeiten und Versionen wurden nicht gegen sie geprüft.</translation>
     </message>
@@ -264,6 +260,106 @@
     <message>
         <source>Note</source>
         <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>result code %1</source>
+        <translation>Ergebniscode %1</translation>
+    </message>
+    <message>
+        <source>the query ended with exit status %1: %2</source>
+        <translation>die Abfrage endete mit dem Exit-Status %1: %2</translation>
+    </message>
+    <message>
+        <source>the answer is no product list: %1</source>
+        <translation>die Antwort ist keine Produktliste: %1</translation>
+    </message>
+    <message>
+        <source>The server&apos;s product list could not be read (%1): dependencies and versions were not checked against it.</source>
+        <translation>Die Produktliste des Servers konnte nicht gelesen werden (%1): Abhängigkeiten und Versionen wurden nicht gegen sie geprüft.</translation>
+    </message>
+    <message>
+        <source>the server accepts 1 to %1 lower-case letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
+        <translation>der Server akzeptiert 1 bis %1 Kleinbuchstaben, Ziffern, „-“, „_“ und „.“</translation>
+    </message>
+    <message>
+        <source>The product id &quot;%1&quot; is refused by the server: %2.</source>
+        <translation>Der Server lehnt die Produkt-ID „%1“ ab: %2.</translation>
+    </message>
+    <message>
+        <source>The product version &quot;%1&quot; is refused by the server: it accepts 1 to 32 lower-case letters, digits and &quot;.&quot;.</source>
+        <translation>Der Server lehnt die Produktversion „%1“ ab: er akzeptiert 1 bis 32 Kleinbuchstaben, Ziffern und „.“.</translation>
+    </message>
+    <message>
+        <source>The package version &quot;%1&quot; is refused by the server: it accepts 1 to 16 lower-case letters, digits and &quot;.&quot;.</source>
+        <translation>Der Server lehnt die Paketversion „%1“ ab: er akzeptiert 1 bis 16 Kleinbuchstaben, Ziffern und „.“.</translation>
+    </message>
+    <message>
+        <source>The required product &quot;%1&quot; is no product id the server accepts: %2.</source>
+        <translation>Das benötigte Produkt „%1“ ist keine Produkt-ID, die der Server akzeptiert: %2.</translation>
+    </message>
+    <message>
+        <source>The property name &quot;%1&quot; is refused by the server: it accepts 1 to %2 letters, digits, &quot;-&quot; and &quot;_&quot;.</source>
+        <translation>Der Server lehnt den Eigenschaftsnamen „%1“ ab: er akzeptiert 1 bis %2 Buchstaben, Ziffern, „-“ und „_“.</translation>
+    </message>
+    <message>
+        <source>The %1 statement names &quot;%2&quot;, which holds a variable set at run time: the reference was not checked.</source>
+        <translation>Die Anweisung %1 nennt „%2“, das eine erst zur Laufzeit gesetzte Variable enthält: der Verweis wurde nicht geprüft.</translation>
+    </message>
+    <message>
+        <source>The dependency section in line %1 repeats the one in line %2 byte for byte; the control file reader keeps only the first.</source>
+        <translation>Der Abhängigkeitsabschnitt in Zeile %1 wiederholt den in Zeile %2 Byte für Byte; die Steuerdatei wird nur mit dem ersten gelesen.</translation>
+    </message>
+    <message>
+        <source>The property section in line %1 repeats the one in line %2 byte for byte; the control file reader keeps only the first.</source>
+        <translation>Der Eigenschaftsabschnitt in Zeile %1 wiederholt den in Zeile %2 Byte für Byte; die Steuerdatei wird nur mit dem ersten gelesen.</translation>
+    </message>
+    <message>
+        <source>The package file of this version already exists and is older than &quot;%1&quot;: a build has to rebuild it, add a version or stop.</source>
+        <translation>Die Paketdatei dieser Version gibt es schon, und sie ist älter als „%1“: ein Build muss sie neu bauen, eine Version hinzufügen oder abbrechen.</translation>
+    </message>
+    <message>
+        <source>Overridden</source>
+        <translation>Übergangen</translation>
+    </message>
+    <message>
+        <source>The control file is not UTF-8: line %1 holds the byte 0x%2 at byte %3 of the line (saved as Latin-1 or Windows-1252?).</source>
+        <translation>Die Steuerdatei ist kein UTF-8: Zeile %1 enthält das Byte 0x%2 an Byte %3 der Zeile (als Latin-1 oder Windows-1252 gespeichert?).</translation>
+    </message>
+    <message>
+        <source>The control file reader refuses the file: %1</source>
+        <translation>Die Steuerdatei wird abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The control file reader refuses line %1, &quot;%2&quot;: %3</source>
+        <translation>Zeile %1 der Steuerdatei, „%2“, wird abgelehnt: %3</translation>
+    </message>
+    <message>
+        <source>The default of the bool property &quot;%1&quot; is &quot;%2&quot;, not True or False (line %3).</source>
+        <translation>Die Vorgabe der bool-Eigenschaft „%1“ ist „%2“, nicht True oder False (Zeile %3).</translation>
+    </message>
+    <message>
+        <source>The package folder has no control file VESK/control.</source>
+        <translation>Der Paketordner hat keine Steuerdatei VESK/control.</translation>
+    </message>
+    <message>
+        <source>The control file VESK/control cannot be read.</source>
+        <translation>Die Steuerdatei VESK/control kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no code of the package check.</source>
+        <translation>„%1“ ist kein Code der Paketprüfung.</translation>
+    </message>
+    <message>
+        <source>The override of %1 gives no reason (&quot;# reason&quot; at the end of the line): it does not apply.</source>
+        <translation>Die Ausnahme für %1 nennt keinen Grund („# Grund“ am Zeilenende): sie gilt nicht.</translation>
+    </message>
+    <message>
+        <source>The override of %1 matches no finding.</source>
+        <translation>Die Ausnahme für %1 passt auf keinen Befund.</translation>
+    </message>
+    <message>
+        <source>The control file could not be read.</source>
+        <translation>Die Steuerdatei konnte nicht gelesen werden.</translation>
     </message>
 </context>
 <context>

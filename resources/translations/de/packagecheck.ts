@@ -58,5 +58,9 @@
         <source>Checked %1 at %2: errors: %3, warnings: %4, notes: %5.</source>
         <translation>%1 geprüft um %2: Fehler: %3, Warnungen: %4, Hinweise: %5.</translation>
     </message>
+    <message>
+        <source>%1 (overridden: %2)</source>
+        <translation>%1 (übergangen: %2)</translation>
+    </message>
 </context>
 </TS>
