@@ -26,7 +26,7 @@ public:
     virtual BaseController* controller() = 0;
     // The main window (`ui`): parent of every dialog of a component.
     virtual QWidget* mainWindow() = 0;
-    // The start dialog (hide_ / show_ while a tool window is open); may be null in tests.
+    // The start dialog (step_aside / come_back while a tool window is open); may be null in tests.
     virtual StartupDialog* startup() = 0;
     // Rebuilds a table model from rows of values (list values joined by ", ", read-only
     // items, appended through the model's own appendRow) and connects its change

@@ -18,12 +18,12 @@ MsgAnswer ToolComponent::msgbox(const QString& msgtext, MsgEnum typ, QObject* pa
 
 void ToolComponent::hideStartup() {
     if (StartupDialog* start = m_host->startup())
-        start->hide_();
+        start->step_aside();
 }
 
 void ToolComponent::showStartup() {
     if (StartupDialog* start = m_host->startup())
-        start->show_();
+        start->come_back();
 }
 
 QList<QVariantList> ToolComponent::sortedRows(QList<QStringList> rows) {

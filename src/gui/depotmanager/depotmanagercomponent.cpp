@@ -58,11 +58,11 @@ DepotManagerComponent::DepotManagerComponent(ComponentHost* host, QObject* paren
     // The start dialog steps aside while the depot manager is open.
     connect(m_dialog, &DepotManagerDialog::dialogOpened, this, [this] {
         if (StartupDialog* start = m_host->startup())
-            start->hide_();
+            start->step_aside();
     });
     connect(m_dialog, &DepotManagerDialog::dialogClosed, this, [this] {
         if (StartupDialog* start = m_host->startup())
-            start->show_();
+            start->come_back();
     });
 }
 

@@ -139,7 +139,7 @@ private slots:
         m_host = std::make_unique<test::FakeHost>();
         m_dm = new DepotManagerComponent(m_host.get(), m_host.get());
         m_host->window.show();
-        m_host->start->show_();
+        m_host->start->come_back();
         QVERIFY(m_host->start->isVisible());
     }
 
