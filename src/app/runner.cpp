@@ -102,18 +102,18 @@ int Main::run(int& argc, char** argv) {
         printTo(stdout, qtProblem + QLatin1Char('\n'));
         return 1;
     }
-    // 1. Command line (help and usage errors end the process here).
+    // The command line (help and usage errors end the process here).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     m_args = CommandLine().getArgs(arguments);
-    // 2.
+    // Quiet runs have no GUI either.
     if (m_args.quiet)
         m_args.nogui = true;
     if (m_args.nogui)
         m_gui = nullptr;
 
-    // 3. An unparsable settings file is a handled failure in every mode, --no-except too.
+    // An unparsable settings file is a handled failure in every mode, --no-except too.
     try {
         loadSettings();
     } catch (const ConfigParseError& e) {
@@ -158,62 +158,61 @@ void Main::loadSettings() {
 
 void Main::startup(int& argc, char** argv) {
 
-    // 5. Application object: a QCoreApplication in the console modes, so no display is needed.
+    // The application object: a QCoreApplication in the console modes, so no display is needed.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     if (m_gui)
         m_app = m_gui->createApplication(argc, argv);
     else
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     init_kyt_base(QCoreApplication::applicationFilePath());
-    // 6.
+    // The splash screen as soon as there is an application object to show it.
     if (m_gui)
         m_gui->showSplash();
-    // 7.
+    // The "main" property lets the log window reach this object.
     QCoreApplication::setOrganizationName(DISPLAY_NAME);
     QCoreApplication::setApplicationName(DISPLAY_NAME);
     QCoreApplication::setApplicationVersion(PROGRAM_VERSION);
     m_app->setProperty("main", QVariant::fromValue(static_cast<QObject*>(this)));
 
-    // 8.
+    // Log file and level: the command line wins; without log_always only it counts.
     std::tie(m_logFile, m_levelName) = resolveLogging(m_args, *m_cfg);
-    // 9.
+    // A development folder given on the command line replaces the one of the settings.
     if (m_args.dev_dir)
         m_cfg->set_dev_dir(*m_args.dev_dir);
-    // 10.
+    // The log window first: the logger adds its panes as destinations.
     if (m_gui)
         m_gui->createLogWindow(m_levelName, levelThreshold(m_levelName));
     instantiate_logger(false);
-    // 11.
+    // Qt's own messages go to the log too.
     qInstallMessageHandler(&Main::qt_message_handler);
 
-    // 12.
+    // The head of the run in the log: version, user, arguments.
     logger().info(QString(80, QLatin1Char('-')));
     logger().info(DISPLAY_NAME + QLatin1Char(' ') + PROGRAM_VERSION);
     logger().info(QStringLiteral("Current user: ") + Helper::get_user().value_or(QStringLiteral("None")));
     logger().info(QStringLiteral("Command line arguments given:"));
     for (const auto& [dest, value] : m_args.destinations())
         logger().info(QStringLiteral("  ") + dest + QStringLiteral(": ") + value);
-    // 13.
+    // An unknown level name filters as ERROR (levelThreshold); said once the log exists.
     if (!isKnownLevel(m_levelName)) {
         logger().error(QStringLiteral("  Undefined log level: ") + m_levelName);
         logger().error(QStringLiteral("  Log level has been set to ERROR"));
     }
-    // 14.
+    // Where Qt looks for its plug-ins.
     for (const QString& path : QCoreApplication::libraryPaths())
         logger().debug(QStringLiteral("QT5 library path: ") + path);
-    // 15., 16.
+    // The settings in use; a server that does not answer switches to offline mode (NETMODE).
     m_cfg->log_config();
     check_online_status();
     failIfAsked("startup");
 
     if (m_gui) {
-        // 17.
+        // An exception that reaches the event loop is reported like a start-up failure.
         if (!m_args.noexcepthook)
             m_gui->setFailureHandler([this](std::exception_ptr failure) { reportFailure(failure); });
-        platform().hideConsole(); // 17.2: the GUI runs without the console window (Windows)
+        platform().hideConsole(); // the GUI runs without the console window (Windows)
         m_gui->runGui(m_args);
     } else {
-        // 18.
         logger().info(QStringLiteral("No-GUI parameter set"));
         failIfAsked("console");
         ConsoleController console(m_args);
@@ -226,7 +225,7 @@ bool Main::machineReadableReport() const {
 }
 
 void Main::shutdown() {
-    // 19.
+    // A network drive mapped at start is released.
     if (NETDRV) {
         const DriveResult r = platform().unMapDrive(*NETDRV);
         if (r.code != 0) {
@@ -237,9 +236,8 @@ void Main::shutdown() {
             NETDRV.reset();
         }
     }
-    // 20.
     logger().info(QStringLiteral("Exit code: ") + QString::number(EXITCODE));
-    // 21.
+    // The console window hidden for the GUI comes back (Windows).
     if (m_gui)
         platform().showConsole();
 }

@@ -29,7 +29,9 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 #endif
 
 namespace kyt {
@@ -133,6 +135,27 @@ QString Helper::get_file_from_path(const QString& path) {
     const int i = path.lastIndexOf(QLatin1Char('/'));
 #endif
     return path.mid(i + 1);
+}
+
+QString Helper::copy_file_keeping_attributes(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return QStringLiteral("%1 -> %2: copy failed").arg(from, to);
+#ifndef Q_OS_WIN
+    // QFile::copy sets the read/write/execute bits only; the set-id and sticky bits and the
+    // time stamps come from the source here.
+    struct stat st {};
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::stat(src.constData(), &st) == 0) {
+        ::chmod(dst.constData(), st.st_mode & 07777);
+        struct utimbuf times {};
+        times.actime = st.st_atime;
+        times.modtime = st.st_mtime;
+        ::utime(dst.constData(), &times);
+    }
+#endif
+    return QString();
 }
 
 QString Helper::parse_text(const QString& text) {

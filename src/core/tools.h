@@ -35,6 +35,9 @@ public:
     // Windows joining rules, usable on every platform (what concat_path_native does on Windows).
     static QString concat_path_windows(const QString& base, const QString& name);
     static QString get_file_from_path(const QString& path);
+    // Copies one file, replacing `to`, with its contents, permission bits and time stamps
+    // (access and modification, whole seconds). Returns an error text, empty on success.
+    static QString copy_file_keeping_attributes(const QString& from, const QString& to);
 
     static QString parse_text(const QString& text);
     static std::optional<QString> get_user();

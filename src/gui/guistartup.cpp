@@ -310,36 +310,35 @@ QIcon GuiStartup::programIcon() {
 }
 
 void GuiStartup::runGui(const CommandLineArgs& args) {
-    // 1.
     install_stylesheet();
-    // 3.
+    // The language of the settings, before the first window builds its texts.
     Translator::instance(QCoreApplication::instance(), QStringLiteral("veskcrateforge"))
         ->install_translations(ConfigHandler::cfg()->language());
-    // 4.
+    // The log window was made before the translations (it collects the start-up records).
     if (m_logDialog)
         m_logDialog->retranslate();
-    // 5.
+    // Windows made later take the icon from the application property.
     const QIcon icon = programIcon();
     qApp->setProperty("prog_icon", QVariant::fromValue(icon));
     qApp->setWindowIcon(icon);
-    // 6., 7.
+    // The main window and its controller (tests put in their own through setMainWindowFactory).
     const MainWindowFactory& factory = registeredFactory();
     GuiRun run = factory ? factory(args, m_logDialog) : defaultMainWindow(args, m_logDialog);
     // Before the splash screen is closed on the main window.
     QPointer<QuitWhenPainted> quitter;
     if (run.mainWindow && qEnvironmentVariableIsSet("KYT_EXIT_WHEN_PAINTED"))
         quitter = new QuitWhenPainted(run.mainWindow);
-    // 8.
+    // The splash screen stays until the main window has painted (at most a second).
     if (m_splash) {
         if (run.mainWindow)
             new SplashCloser(m_splash, run.mainWindow);
         else
             m_splash->close();
     }
-    // 9.
+    // The program update check at start, when the settings ask for it.
     if (ConfigHandler::cfg()->updatecheck() == QLatin1String("True") && run.updateCheck)
         run.updateCheck();
-    // 10. The result is not used: the exit code is EXITCODE.
+    // The event loop. Its result is not used: the exit code is EXITCODE.
     if (!quitter || !quitter->done())
         QCoreApplication::exec();
     const QString helpBench = qEnvironmentVariable("KYT_OPEN_HELP_WHEN_PAINTED");

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 using namespace kyt;
 
 class TestHelper : public QObject {
@@ -265,6 +269,41 @@ private slots:
 
         QVERIFY(!Helper::test_port("127.0.0.1", "ssh", 0.5).ok);
         QVERIFY(!Helper::test_port("name.invalid", "22", 0.5).ok);
+    }
+
+    // The copy replaces an existing file and keeps the mode (sticky bit too) and the
+    // modification time; a failure comes back as text.
+    void copyKeepsAttributes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString from = dir.filePath(QStringLiteral("setup.sh"));
+        const QString to = dir.filePath(QStringLiteral("copy.sh"));
+        for (const auto& [path, text] :
+             {std::pair{from, "#!/bin/sh\n"}, std::pair{to, "old, longer text\n"}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const QByteArray source = QFile::encodeName(from);
+        QCOMPARE(::chmod(source.constData(), 01750), 0);
+        const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        {
+            QFile file(from);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+
+        QCOMPARE(Helper::copy_file_keeping_attributes(from, to), QString());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(to).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 01750u);
+        QCOMPARE(QFileInfo(to).lastModified().toUTC(), old);
+        QFile copy(to);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("#!/bin/sh\n"));
+
+        const QString missing = dir.filePath(QStringLiteral("missing"));
+        QCOMPARE(Helper::copy_file_keeping_attributes(missing, to), missing + " -> " + to + ": copy failed");
     }
 };
 

@@ -22,6 +22,7 @@
 #include "lockedproducts/lockedproductscomponent.h"
 #include "lockedproducts/lockedproductsdialog.h"
 #include "logwindow.h"
+#include "mainwindow/hostkeydialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "mnemonics.h"
@@ -368,7 +369,7 @@ int main(int argc, char** argv) {
         NETMODE = mode;
         auto window = mainWindow();
         StartupDialog start(window.get());
-        start.show_me();
+        start.present();
         ok &= save(&start, dir, QStringLiteral("startup-") + mode);
         if (mode == QLatin1String("online") && !checkMnemonics) {
             // The whole main window with the dialog over it, as a user sees it.

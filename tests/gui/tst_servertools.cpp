@@ -189,7 +189,7 @@ private slots:
         cfg().set_no_at_warning_msg(QStringLiteral("True"));
         cfg().set_reload_for_at(QStringLiteral("False"));
         cfg().set_depotcache(QMap<QString, QString>());
-        m_host->startup()->show_me();
+        m_host->startup()->present();
     }
 
     // ---- quick uninstall ------------------------------------------------------------------

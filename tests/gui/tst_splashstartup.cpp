@@ -69,7 +69,7 @@ private slots:
     void subtitleFitsTheMode_data();
     void subtitleFitsTheMode();
     void buttonsTriggerMainWindowActions();
-    void showMeDisablesMainWindow();
+    void presentDisablesMainWindow();
     void temporaryHideOnlyWithoutProject();
     void staysCentredOverMainWindow();
 };
@@ -234,7 +234,7 @@ void TestSplashStartup::buttonsCarryStartProperty() {
 void TestSplashStartup::escapeAndWindowCloseRefused() {
     MainWindowFixture f;
     StartupDialog dialog(&f.window);
-    dialog.show_me();
+    dialog.present();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
 
@@ -265,7 +265,7 @@ void TestSplashStartup::serverButtonsFollowNetMode() {
     f.window.addAction(install);
     QSignalSpy triggered(install, &QAction::triggered);
     StartupDialog dialog(&f.window);
-    dialog.show_me();
+    dialog.present();
     QCOMPARE(StartupDialog::serverButtons().size(), 9);
     int shown = 0;
     for (const auto& entry : StartupDialog::buttonActions()) {
@@ -309,7 +309,7 @@ void TestSplashStartup::subtitleFitsTheMode() {
     NETMODE = mode;
     MainWindowFixture f;
     StartupDialog dialog(&f.window);
-    dialog.show_me();
+    dialog.present();
     Translator::instance(qApp)->install_translations(language);
     QTRY_COMPARE(dialog.lblStartSubtitle->text(), subtitle);
     Translator::instance()->install_translations(QStringLiteral("en"));
@@ -325,7 +325,7 @@ void TestSplashStartup::buttonsTriggerMainWindowActions() {
     QSignalSpy newSpy(newAction, &QAction::triggered);
     StartupDialog dialog(&f.window);
     QSignalSpy requested(&dialog, &StartupDialog::actionRequested);
-    dialog.show_me();
+    dialog.present();
     dialog.btnStartNew->click();
     QCOMPARE(newSpy.count(), 1);
     dialog.btnStartDepotMgmt->click(); // the main window has no such action (yet)
@@ -335,15 +335,15 @@ void TestSplashStartup::buttonsTriggerMainWindowActions() {
     QVERIFY(!f.window.isVisible());
 }
 
-void TestSplashStartup::showMeDisablesMainWindow() {
+void TestSplashStartup::presentDisablesMainWindow() {
     MainWindowFixture f;
-    bool projectOpen = true; // show_me works with a project open as well
+    bool projectOpen = true; // present works with a project open as well
     StartupDialog dialog(&f.window, [&] { return projectOpen; });
-    dialog.show_me();
+    dialog.present();
     QVERIFY(dialog.isVisible());
     QVERIFY(!f.central->isEnabled());
     QVERIFY(!f.window.menuBar()->isEnabled());
-    dialog.hide_me();
+    dialog.dismiss();
     QVERIFY(!dialog.isVisible());
     QVERIFY(f.central->isEnabled());
     QVERIFY(f.window.menuBar()->isEnabled());
@@ -353,25 +353,25 @@ void TestSplashStartup::temporaryHideOnlyWithoutProject() {
     MainWindowFixture f;
     bool projectOpen = false;
     StartupDialog dialog(&f.window, [&] { return projectOpen; });
-    dialog.show_me();
-    dialog.hide_();
+    dialog.present();
+    dialog.step_aside();
     QVERIFY(!dialog.isVisible());
     QVERIFY(!f.central->isEnabled()); // the main window is left as it is
-    dialog.show_();
+    dialog.come_back();
     QVERIFY(dialog.isVisible());
 
     projectOpen = true;
-    dialog.hide_();
+    dialog.step_aside();
     QVERIFY(dialog.isVisible());
-    dialog.hide_me();
-    dialog.show_();
+    dialog.dismiss();
+    dialog.come_back();
     QVERIFY(!dialog.isVisible());
 }
 
 void TestSplashStartup::staysCentredOverMainWindow() {
     MainWindowFixture f;
     StartupDialog dialog(&f.window);
-    dialog.show_me();
+    dialog.present();
     QCOMPARE(dialog.geometry().center(), f.window.geometry().center());
     f.window.move(260, 180);
     QTRY_COMPARE(dialog.geometry().center(), f.window.geometry().center());

@@ -70,9 +70,9 @@ public:
         if (!m_start)
             return;
         if (aside)
-            m_start->hide_();
+            m_start->step_aside();
         else
-            m_start->show_();
+            m_start->come_back();
     }
     void update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) override {
         fill_table_model(model, rows);

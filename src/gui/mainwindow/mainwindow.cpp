@@ -3,6 +3,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "mainwindowcontroller.h"
+#include "mainwindowmodels.h"
 #include "mainwindowtools.h"
 #include "splash.h"
 #include "startup/startupdialog.h"
@@ -170,32 +171,55 @@ void MainWindow::setup_mappers() {
     // Only what the user changed is written: a click on the priority slider, or a value a
     // combo box lacks, is no edit.
     datamapper->setItemDelegate(new KeepValueDelegate(datamapper));
-    datamapper->addMapping(lblPacketFolder, 0, "text");
-    const QList<QWidget*> fields = {inpProductId,   inpProductName, editDesc,        editAdvice,
-                                    cmbProductType, inpProductVer,  inpPackageVer,   sldPrio,
-                                    cmbLicense,     inpScrSetup,    inpScrUninstall, inpScrUpdate,
-                                    inpScrAlways,   inpScrOnce,     inpScrCustom,    inpScrUserLogin};
-    for (int i = 0; i < fields.size(); ++i)
-        datamapper->addMapping(fields.at(i), i + 1);
+    datamapper->addMapping(lblPacketFolder, FieldColumn::ProjectFolder, "text");
+    const QList<QPair<QWidget*, FieldColumn::Column>> fields = {
+        {inpProductId, FieldColumn::Id},
+        {inpProductName, FieldColumn::Name},
+        {editDesc, FieldColumn::Description},
+        {editAdvice, FieldColumn::Advice},
+        {cmbProductType, FieldColumn::Type},
+        {inpProductVer, FieldColumn::ProductVersion},
+        {inpPackageVer, FieldColumn::PackageVersion},
+        {sldPrio, FieldColumn::Priority},
+        {cmbLicense, FieldColumn::LicenseRequired},
+        {inpScrSetup, FieldColumn::SetupScript},
+        {inpScrUninstall, FieldColumn::UninstallScript},
+        {inpScrUpdate, FieldColumn::UpdateScript},
+        {inpScrAlways, FieldColumn::AlwaysScript},
+        {inpScrOnce, FieldColumn::OnceScript},
+        {inpScrCustom, FieldColumn::CustomScript},
+        {inpScrUserLogin, FieldColumn::UserLoginScript},
+    };
+    for (const auto& [widget, column] : fields)
+        datamapper->addMapping(widget, column);
     datamapper->toFirst();
 
     datamapper_dependencies = new QDataWidgetMapper(this);
     datamapper_dependencies->setModel(c->model_dependencies);
     datamapper_dependencies->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-    const QList<QWidget*> deps = {cmbDepAction, cmbDepProdID, cmbDepReqAction, cmbDepInstState,
-                                  cmbDepRequirement};
-    for (int i = 0; i < deps.size(); ++i)
-        datamapper_dependencies->addMapping(deps.at(i), i);
+    const QList<QPair<QWidget*, DependencyColumn::Column>> deps = {
+        {cmbDepAction, DependencyColumn::Action},
+        {cmbDepProdID, DependencyColumn::ProductId},
+        {cmbDepReqAction, DependencyColumn::RequiredAction},
+        {cmbDepInstState, DependencyColumn::InstallationStatus},
+        {cmbDepRequirement, DependencyColumn::RequirementType},
+    };
+    for (const auto& [widget, column] : deps)
+        datamapper_dependencies->addMapping(widget, column);
     datamapper_dependencies->toFirst();
 
     datamapper_properties = new QDataWidgetMapper(this);
     datamapper_properties->setModel(c->model_properties);
     datamapper_properties->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-    const QList<QWidget*> props = {inpPropName, cmbPropType, cmbPropMulti, cmbPropEdit,
-                                   inpPropDesc, inpPropVal,  inpPropDef};
-    for (int i = 0; i < props.size(); ++i)
-        datamapper_properties->addMapping(props.at(i), i);
-    datamapper_properties->addMapping(cmbPropDef, 6);
+    const QList<QPair<QWidget*, PropertyColumn::Column>> props = {
+        {inpPropName, PropertyColumn::Name},        {cmbPropType, PropertyColumn::Type},
+        {cmbPropMulti, PropertyColumn::Multivalue}, {cmbPropEdit, PropertyColumn::Editable},
+        {inpPropDesc, PropertyColumn::Description}, {inpPropVal, PropertyColumn::Values},
+        {inpPropDef, PropertyColumn::Default},
+    };
+    for (const auto& [widget, column] : props)
+        datamapper_properties->addMapping(widget, column);
+    datamapper_properties->addMapping(cmbPropDef, PropertyColumn::Default);
     datamapper_properties->toFirst();
 
     tblDependencies->setModel(c->model_dependencies);
@@ -482,7 +506,8 @@ void MainWindow::edit_dependency() {
 void MainWindow::bind_property_default(bool boolType) {
     datamapper_properties->removeMapping(inpPropDef);
     datamapper_properties->removeMapping(cmbPropDef);
-    datamapper_properties->addMapping(boolType ? static_cast<QWidget*>(cmbPropDef) : inpPropDef, 6);
+    datamapper_properties->addMapping(boolType ? static_cast<QWidget*>(cmbPropDef) : inpPropDef,
+                                      PropertyColumn::Default);
 }
 
 void MainWindow::edit_property() {
@@ -492,7 +517,8 @@ void MainWindow::edit_property() {
         w->setEnabled(false);
     const int row = datamapper_properties->currentIndex();
     const bool boolType =
-        m_controller->model_properties->index(row, 1).data().toString() == QLatin1String("bool");
+        m_controller->model_properties->index(row, PropertyColumn::Type).data().toString() ==
+        QLatin1String("bool");
     bind_property_default(boolType);
     for (QWidget* w : QList<QWidget*>{inpPropVal, inpPropDef, cmbPropMulti, cmbPropEdit})
         w->setEnabled(!boolType);
@@ -684,10 +710,10 @@ void MainWindow::quickinstall() {
     logger().debug(QStringLiteral("Selected package: ") + path);
     const bool showing = startupShowing();
     if (showing)
-        m_controller->startup()->hide_me();
+        m_controller->startup()->dismiss();
     m_controller->do_quickinstall(path, m_controller->query_depot(true, this));
     if (showing)
-        m_controller->startup()->show_me();
+        m_controller->startup()->present();
 }
 
 void MainWindow::upload() {
@@ -697,9 +723,9 @@ void MainWindow::upload() {
     if (path.isEmpty())
         return;
     if (showing) {
-        m_controller->startup()->hide_me();
+        m_controller->startup()->dismiss();
         m_controller->do_upload(path, m_controller->query_depot(true, this));
-        m_controller->startup()->show_me();
+        m_controller->startup()->present();
     } else {
         m_controller->do_upload(path, m_controller->query_depot(true, this));
     }

@@ -1,9 +1,11 @@
+// MainWindowController: construction, the window's place, the component host, which model
+// changes count as edits, the tool windows, the package check, program updates and quitting.
+// The models, the project operations and the messages have files of their own
+// (mainwindowmodels.cpp, projectoperations.cpp, messageboxes.cpp).
 #include "mainwindowcontroller.h"
 
-// Qualified: the GUI library also has a changelog.h (the editor dialogs) on its include path.
 #include "bundle/bundlecomponent.h"
 #include "bundle/bundledialog.h"
-#include "changelog.h"
 #include "changelog/changelogeditorcomponent.h"
 #include "changelog/changelogeditordialog.h"
 #include "deployagent/deployagentcomponent.h"
@@ -22,54 +24,30 @@
 #include "constants.h"
 #include "errors.h"
 #include "mainwindow.h"
+#include "mainwindowmodels.h"
 #include "mainwindowtools.h"
 #include "packagecheck.h"
 #include "scriptscanner.h"
 #include "scripttree/scripttreedialog.h"
 #include "settings/settingscontroller.h"
-#include "splash.h"
 #include "startup/startupdialog.h"
-#include "tools.h"
 #include "update/programupdate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDataWidgetMapper>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QInputDialog>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTextStream>
 #include <QTimer>
-#include <QVBoxLayout>
-
-#include <sys/stat.h>
-#include <utime.h>
 
 #include <stdexcept>
-#include <utility>
 
 namespace kyt {
 
 namespace {
 ConfigHandler& cfg() {
     return *ConfigHandler::cfg();
-}
-MainWindowController::BoxAnswerer& boxAnswerer() {
-    static MainWindowController::BoxAnswerer answerer;
-    return answerer;
 }
 // The check counts table rows as the product data keeps them: a row equal to an earlier one is
 // kept once (a property's name compared in any case). The table shows such a copy until the
@@ -90,95 +68,23 @@ int tableRowOfKept(const QAbstractItemModel* model, int kept, bool nameInAnyCase
     }
     return -1;
 }
-// Field model columns 10..16 by script kind.
-const QStringList& scriptKindsInColumnOrder() {
-    static const QStringList kinds = {QStringLiteral("setup"),    QStringLiteral("uninstall"),
-                                      QStringLiteral("update"),   QStringLiteral("always"),
-                                      QStringLiteral("once"),     QStringLiteral("custom"),
-                                      QStringLiteral("userlogin")};
-    return kinds;
-}
-QString lastComponent(const QString& path) {
-    return QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(path))).fileName();
-}
-
-// Copies one file with its contents, permission bits and time stamps. Returns an error text.
-QString copyFileKeepingAttributes(const QString& from, const QString& to) {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        return QStringLiteral("%1 -> %2: copy failed").arg(from, to);
-    struct stat st {};
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::stat(src.constData(), &st) == 0) {
-        ::chmod(dst.constData(), st.st_mode & 07777);
-        struct utimbuf times {};
-        times.actime = st.st_atime;
-        times.modtime = st.st_mtime;
-        ::utime(dst.constData(), &times);
-    }
-    return QString();
-}
 } // namespace
-
-HostKeyDialog::HostKeyDialog(const HostKeyInfo& info, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("HostKeyDialog"));
-    setWindowTitle(QCoreApplication::translate("HostKeyDialog", "Unknown server key"));
-    auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QCoreApplication::translate(
-        "HostKeyDialog", "The server's key is not known yet. Accept it only if the fingerprint "
-                         "matches the one your server administrator gave you."));
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    auto* form = new QFormLayout;
-    const auto value = [](const QString& text, const char* name) {
-        auto* label = new QLabel(text);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return label;
-    };
-    form->addRow(QCoreApplication::translate("HostKeyDialog", "Host:"), value(info.host, "lblHost"));
-    form->addRow(QCoreApplication::translate("HostKeyDialog", "Port:"),
-                 value(QString::number(info.port), "lblPort"));
-    form->addRow(QCoreApplication::translate("HostKeyDialog", "Key type:"),
-                 value(info.keyType, "lblKeyType"));
-    form->addRow(QCoreApplication::translate("HostKeyDialog", "Fingerprint:"),
-                 value(info.fingerprint, "lblFingerprint"));
-    layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* accept = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Accept"),
-                                             QDialogButtonBox::AcceptRole);
-    accept->setObjectName(QStringLiteral("btnAccept"));
-    QPushButton* reject = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Reject"),
-                                             QDialogButtonBox::RejectRole);
-    reject->setObjectName(QStringLiteral("btnReject"));
-    // Enter must not accept an unchecked key: Reject is the default and has the focus.
-    accept->setAutoDefault(false);
-    reject->setDefault(true);
-    reject->setFocus();
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
 
 MainWindowController::MainWindowController(const CommandLineArgs& args, QObject* parent)
     : BaseController(args, parent) {
-    // 1.
     logger().debug(QStringLiteral("Initialize main window"));
-    // 2.
+    // The models first: the window binds its widgets to them.
     generate_model();
     retranslateMsg();
-    // 3.
     m_window = new MainWindow(this);
     set_ui(m_window);
     m_window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
     m_update = new ProgramUpdate(this, this);
     connect(m_update, &ProgramUpdate::progressChanged, this, &MainWindowController::progressChanged);
     connect(m_update, &ProgramUpdate::processingEnded, this, &BaseController::processingEnded);
-    // 4. Owned tool components. Each later piece is wired here with one line and the body of
-    //    its *_dialog() below; the action enabling in enableComponentActions follows the factory.
-    //    Only the start dialog is built now: the tools are created when first opened.
+    // Owned tool components. Each is wired here with its factory and the body of its *_dialog()
+    // below; enableComponentActions enables its actions when it has a factory. Only the start
+    // dialog is built now: the tools are created when first opened.
     settingsCtr.set_factory([this] {
         auto* settings = new SettingsController(this, this);
         connect(settings, &SettingsController::settingsClosed, m_window, &MainWindow::set_dev_folder);
@@ -205,30 +111,30 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         connect(dlg, &PackageCheckDialog::findingActivated, this, &MainWindowController::goto_finding);
         return dlg;
     });
-    // 5.
+    // The recent projects go into the window's menu and the start dialog's.
     m_window->init_recent();
-    // 6.
+    // From here on an edit in the models marks the project changed.
     connect_signals();
     VeskProcessing::setHostKeyQuestion([this](const HostKeyInfo& info) { return ask_host_key(info); });
     enableComponentActions();
-    // 7.
     logger().debug(QStringLiteral("Show main window"));
     place_window();
     m_window->show();
-    // 8.
+    // A package given on the command line is opened (and processed as the command line asks);
+    // otherwise, or when it does not open, the start dialog is the way in.
     if (!m_args.path.isEmpty()) {
         _active_project = true;
-        m_startup->hide_me();
+        m_startup->dismiss();
         run_command_line();
         if (m_dataLoaded == true) {
             get_package_logos();
             emit projectLoaded(m_controlData->projectfolder());
         } else {
             _active_project = false;
-            m_startup->show_me();
+            m_startup->present();
         }
     } else {
-        m_startup->show_me();
+        m_startup->present();
     }
 }
 
@@ -253,9 +159,9 @@ void MainWindowController::set_start_dialog_aside(bool aside) {
     if (!m_startup)
         return;
     if (aside)
-        m_startup->hide_();
+        m_startup->step_aside();
     else
-        m_startup->show_();
+        m_startup->come_back();
 }
 
 bool MainWindowController::show_log() {
@@ -270,10 +176,6 @@ bool MainWindowController::upload_package() {
         return false;
     m_window->actionUpload->trigger();
     return true;
-}
-
-void MainWindowController::setBoxAnswerer(BoxAnswerer answerer) {
-    boxAnswerer() = std::move(answerer);
 }
 
 void MainWindowController::enableComponentActions() {
@@ -318,49 +220,9 @@ void MainWindowController::place_window() {
     }
 }
 
-// ---- Models ----------------------------------------------------------------------------------------
-
-void MainWindowController::generate_model() {
-    model_fields = new QStandardItemModel(1, 17, this);
-    model_fields->setObjectName(QStringLiteral("model_fields"));
-    for (int c = 0; c < 17; ++c)
-        model_fields->setItem(0, c, new QStandardItem);
-    model_dependencies = new TableModel(0, 5, this);
-    model_dependencies->setObjectName(QStringLiteral("model_dependencies"));
-    model_properties = new TableModel(0, 7, this);
-    model_properties->setObjectName(QStringLiteral("model_properties"));
-    update_model_data_quiet();
-}
-
-void MainWindowController::update_model_data_quiet() {
-    const ControlFileData* d = m_controlData;
-    const QStringList texts = {d->projectfolder(),
-                               d->id(),
-                               d->name(),
-                               d->description(),
-                               d->advice(),
-                               d->type(),
-                               d->productversion(),
-                               d->packageversion(),
-                               QString::number(d->priority()),
-                               d->licenseRequired(),
-                               d->setupScript(),
-                               d->uninstallScript(),
-                               d->updateScript(),
-                               d->alwaysScript(),
-                               d->onceScript(),
-                               d->customScript(),
-                               d->userLoginScript()};
-    disconnect(m_fieldConnection);
-    for (int c = 0; c < texts.size(); ++c)
-        model_fields->item(0, c)->setText(texts.at(c));
-    if (m_signalsConnected)
-        m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
-                                    &MainWindowController::model_data_changed);
-    update_text_table_model(model_dependencies, d->dependencies());
-    const QList<PropertyRow> propRows = d->properties();
-    update_table_model(model_properties, QList<QVariantList>(propRows.begin(), propRows.end()));
-}
+// ---- Changes ------------------------------------------------------------------------------------
+// A user's edit in a model marks the project changed; a refill from the product data does not
+// (the notifications are disconnected meanwhile).
 
 void MainWindowController::connect_signals() {
     m_signalsConnected = true;
@@ -402,11 +264,6 @@ void MainWindowController::disconnectModel(QStandardItemModel* model) {
     m_modelConnections.erase(it);
 }
 
-void MainWindowController::update_model_data() {
-    update_model_data_quiet();
-    emit modelDataUpdated(-1);
-}
-
 void MainWindowController::update_table_model(QStandardItemModel* model, const QList<QVariantList>& rows) {
     logger().debug(QStringLiteral("Update table model data: ") + model->objectName());
     disconnectModel(model);
@@ -422,214 +279,8 @@ void MainWindowController::update_text_table_model(QStandardItemModel* model,
     connectModel(model);
 }
 
-void MainWindowController::model_append_row(QStandardItemModel* model, const QVariantList& values) {
-    model->insertRow(0, read_only_row(values));
-}
-
 void MainWindowController::model_data_changed() {
     _modelDataChanged = true;
-}
-
-void MainWindowController::update_backend_data() {
-    ControlFileData* d = m_controlData;
-    const auto text = [this](int column) {
-        return model_fields->item(0, column)->text();
-    };
-    d->set_id(text(1));
-    d->set_name(text(2));
-    d->set_description(text(3));
-    d->set_advice(text(4));
-    d->set_type(text(5));
-    d->set_productversion(text(6));
-    d->set_packageversion(text(7));
-    d->set_priority(ControlFileData::priority_from_text(text(8)));
-    d->set_licenseRequired(text(9));
-    d->set_setupScript(text(10));
-    d->set_uninstallScript(text(11));
-    d->set_updateScript(text(12));
-    d->set_alwaysScript(text(13));
-    d->set_onceScript(text(14));
-    d->set_customScript(text(15));
-    d->set_userLoginScript(text(16));
-
-    const auto cell = [](QStandardItemModel* m, int row, int column) {
-        const QStandardItem* item = m->item(row, column);
-        return item ? item->text() : QString();
-    };
-    d->set_dependencies({});
-    for (int r = 0; r < model_dependencies->rowCount(); ++r) {
-        DependencyRow row;
-        for (int c = 0; c < 5; ++c)
-            row << cell(model_dependencies, r, c);
-        d->dependencies_append(ProductDependency::fromRow(row));
-    }
-    d->set_properties({});
-    for (int r = 0; r < model_properties->rowCount(); ++r) {
-        ProductProperty p(cell(model_properties, r, 0));
-        p.set_type(cell(model_properties, r, 1));
-        p.set_multivalue(cell(model_properties, r, 2));
-        p.set_editable(cell(model_properties, r, 3));
-        p.set_description(cell(model_properties, r, 4));
-        if (p.type() == QLatin1String("bool")) {
-            p.set_values(QString());
-            p.set_default(cell(model_properties, r, 6));
-        } else {
-            p.set_values(Helper::paramlist2list(cell(model_properties, r, 5)));
-            p.set_default(Helper::paramlist2list(cell(model_properties, r, 6)));
-        }
-        d->properties_append(p);
-    }
-}
-
-void MainWindowController::add_dependency() {
-    model_append_row(model_dependencies, {QStringLiteral("setup"), QStringLiteral("new_dependency"),
-                                          QString(), QStringLiteral("installed"), QStringLiteral("before")});
-    emit modelDataUpdated(1);
-}
-
-void MainWindowController::remove_dependency(int row) {
-    if (row < 0 || row >= model_dependencies->rowCount())
-        return;
-    model_dependencies->removeRow(row);
-    emit modelDataUpdated(1);
-}
-
-void MainWindowController::add_property(const QString& name) {
-    model_append_row(model_properties,
-                     {name, QStringLiteral("unicode"), QStringLiteral("False"), QStringLiteral("True"),
-                      QStringLiteral("New product property"), QString(), QString()});
-    emit modelDataUpdated(2);
-}
-
-void MainWindowController::remove_property(int row) {
-    if (row < 0 || row >= model_properties->rowCount())
-        return;
-    model_properties->removeRow(row);
-    emit modelDataUpdated(2);
-}
-
-void MainWindowController::set_selected_script(const QString& path, const QString& kind) {
-    const int index = scriptKindsInColumnOrder().indexOf(kind);
-    if (index < 0)
-        return;
-    model_fields->item(0, 10 + index)->setText(path.isEmpty() ? QString() : Helper::get_file_from_path(path));
-}
-
-// ---- Project -----------------------------------------------------------------------------------------
-
-void MainWindowController::reset_state() {
-    logger().debug(QStringLiteral("Reset main window"));
-    reset_backend();
-    _modelDataChanged = false;
-    _active_project = false;
-}
-
-void MainWindowController::submit_pending_edits() {
-    // Text still in a focused field has not reached the models yet: it counts as an edit.
-    if (m_window && _active_project)
-        m_window->submit_pending_edits();
-    if (chLogEditorWindow && chLogEditorWindow->isVisible())
-        chLogEditorWindow->datamapper()->submit();
-}
-
-bool MainWindowController::project_close(bool showStartup) {
-    submit_pending_edits();
-    if (_modelDataChanged) {
-        const MsgAnswer answer = msgbox(
-            QCoreApplication::translate(
-                "mainController", "There are possibly unsaved changes! Are you sure you want to continue?"),
-            MsgEnum::MS_QUEST_YESNO);
-        if (!answer.yes) {
-            logger().debug(QStringLiteral("Unsaved changed have not been ignored."));
-            return false;
-        }
-    }
-    if (treedlg)
-        treedlg->close();
-    // Findings of the closed package would point nowhere.
-    if (checkdlg) {
-        checkdlg->set_findings({}, QString());
-        checkdlg->close();
-    }
-    // The editor's edits go with the project (the question above covered them).
-    if (chLogEditorWindow) {
-        chLogEditorWindow->allowClose();
-        chLogEditorWindow->close();
-    }
-    if (m_window)
-        m_window->set_current_project(m_controlData->projectfolder());
-    reset_state();
-    if (showStartup && m_startup)
-        m_startup->show_me();
-    return true;
-}
-
-void MainWindowController::project_save() {
-    // An open changelog editor is part of what the user sees and saves: its edits go in
-    // first; a rejected entry stops the save (the editor names it).
-    const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
-    if (editorOpen && !chLogEditor->apply_edits()) {
-        logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
-        return;
-    }
-    update_backend_data();
-    save_backend();
-    // The editor shows what was saved (a save may add an entry of its own).
-    if (editorOpen && m_dataSaved == true)
-        chLogEditor->reload();
-    if (m_dataSaved == true)
-        _modelDataChanged = false;
-}
-
-void MainWindowController::project_build() {
-    submit_pending_edits();
-    if (_modelDataChanged) {
-        project_save();
-        // A refused save (a rejected changelog entry) must not build the old control file.
-        if (_modelDataChanged)
-            return;
-    }
-    if (cfg().check_on_build() != QLatin1String("False")) {
-        // Before a build the product list already read serves; F7 reads it anew.
-        const CheckFindings findings = do_check(false);
-        const int errors = packagecheck::count(findings, CheckSeverity::Error);
-        if (errors > 0) {
-            show_check_findings(findings);
-            const MsgAnswer answer =
-                msgbox(QCoreApplication::translate(
-                           "mainController", "The package check found %1 errors (see the findings list).@@"
-                                             "Build the package anyway?")
-                           .arg(errors),
-                       MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
-            if (!answer.yes)
-                return;
-        }
-    }
-    const MsgAnswer answer = msgbox(QCoreApplication::translate("mainController", "Start packeting process?"),
-                                    MsgEnum::MS_QUEST_YESNO);
-    if (answer.yes)
-        do_build();
-}
-
-void MainWindowController::project_load(const QString& project) {
-    {
-        // A check asked for from a box during the load runs once the project is open.
-        m_loading = true;
-        const std::unique_ptr<bool, void (*)(bool*)> loaded(&m_loading, [](bool* b) { *b = false; });
-        load_backend(project);
-    }
-    if (m_dataLoaded != true) {
-        if (m_startup)
-            m_startup->show_me();
-    } else {
-        _active_project = true;
-        get_package_logos();
-        if (m_startup)
-            m_startup->hide_me();
-    }
-    emit projectLoaded(m_controlData->projectfolder());
-    if (std::exchange(m_checkAfterLoad, false))
-        check_package();
 }
 
 void MainWindowController::project_create(const QString& folder) {
@@ -647,173 +298,11 @@ void MainWindowController::project_create(const QString& folder) {
         _active_project = true;
         logger().info(QStringLiteral("Backend data loaded"));
         if (m_startup)
-            m_startup->hide_me();
+            m_startup->dismiss();
     }
 }
 
-QString MainWindowController::size_text(qint64 bytes) {
-    static const QStringList prefixes = {QString(),
-                                         QStringLiteral("Ki"),
-                                         QStringLiteral("Mi"),
-                                         QStringLiteral("Gi"),
-                                         QStringLiteral("Ti"),
-                                         QStringLiteral("Pi"),
-                                         QStringLiteral("Ei"),
-                                         QStringLiteral("Zi")};
-    double value = static_cast<double>(bytes);
-    int divisions = 0;
-    while (value >= 1024.0) {
-        value /= 1024.0;
-        ++divisions;
-    }
-    const QString prefix = divisions < prefixes.size() ? prefixes.at(divisions) : QStringLiteral("Yi");
-    return QString::number(value, 'f', 1) + prefix + QLatin1Char('B');
-}
-
-void MainWindowController::project_copy(const QString& destination) {
-    logger().info(QStringLiteral("Create new project from current: ") + destination);
-    // A copy into the project itself would copy its own output again and again.
-    // Links resolved in the part of the path that exists.
-    const auto resolved = [](const QString& path) {
-        QString rest;
-        QString existing = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
-        while (!QFileInfo::exists(existing) && existing != QLatin1String("/") && !existing.isEmpty()) {
-            rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
-            existing = QFileInfo(existing).path();
-        }
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
-        return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
-    };
-    const QString sourceFolder = resolved(m_controlData->projectfolder());
-    const QString targetFolder = resolved(destination);
-    if (!m_controlData->projectfolder().isEmpty() &&
-        (targetFolder == sourceFolder || targetFolder.startsWith(sourceFolder + QLatin1Char('/')))) {
-        const QString text = QCoreApplication::translate(
-            "mainController", "The destination folder is the current project or lies inside it. Please "
-                              "choose a folder outside of the project.");
-        logger().error(text + QStringLiteral(" ") + destination);
-        msgbox(text, MsgEnum::MS_ERR);
-        return;
-    }
-    const QString newClientData = Helper::concat_path_native(destination, QStringLiteral("CLIENT_DATA"));
-    if (QFileInfo(newClientData).isDir()) {
-        const QString text = QCoreApplication::translate(
-            "mainController", "CLIENT_DATA subdirectory in destination folder detected. This is not "
-                              "allowed for security reason!");
-        logger().error(text);
-        msgbox(text, MsgEnum::MS_ERR);
-        return;
-    }
-    bool overlayShown = false;
-    try {
-        std::unique_ptr<ControlFileData> copy = m_controlData->deepcopy();
-        create_project_paths(destination);
-        QString id = lastComponent(destination);
-        id.replace(QLatin1Char(' '), QLatin1Char('_'));
-        copy->set_id(id);
-        copy->set_projectfolder(destination);
-        ChangelogEntry entry(copy->id());
-        entry.set_version(QLatin1Char('(') + copy->productversion() + QLatin1Char('-') +
-                          copy->packageversion() + QLatin1Char(')'));
-        entry.set_status(CHLOG_STATI.first());
-        entry.set_urgency(CHLOG_BLOCKMARKER + CHLOG_URGENCIES.first());
-        entry.set_text(QLatin1Char('\n') + QStringLiteral("Project copied from: ") +
-                       m_controlData->packagename() + changelog_footer());
-        copy->changelog_append(entry);
-
-        emit processingStarted();
-        overlayShown = true;
-        copy->save_data();
-
-        const QString oldClientData =
-            Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA"));
-        QStringList files;
-        qint64 total = 0;
-        QDirIterator it(oldClientData, QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            files << it.next();
-            total += it.fileInfo().size();
-        }
-        // With no files the step is never used; the copy, the re-open and the end of the
-        // overlay still happen.
-        const double step = files.isEmpty() ? 0.0 : 100.0 / files.size();
-        const MsgAnswer answer =
-            msgbox(QCoreApplication::translate("mainController", "Copy files now? This can't be canceled.") +
-                       QStringLiteral("\n\n") + QCoreApplication::translate("mainController", "Total: ") +
-                       QString::number(files.size()) + QLatin1Char('\n') + size_text(total),
-                   MsgEnum::MS_QUEST_YESNO);
-        if (answer.yes) {
-            logger().info(QStringLiteral("Copying files"));
-            QDir(newClientData).removeRecursively();
-            QStringList errors;
-            const QDir source(oldClientData);
-            if (!QDir().mkpath(newClientData))
-                errors << QStringLiteral("%1: cannot create folder").arg(newClientData);
-            // Folders first, so that empty ones are copied too.
-            QDirIterator dirs(oldClientData, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                              QDirIterator::Subdirectories);
-            while (dirs.hasNext()) {
-                const QString target = QDir(newClientData).filePath(source.relativeFilePath(dirs.next()));
-                if (!QDir().mkpath(target))
-                    errors << QStringLiteral("%1: cannot create folder").arg(target);
-            }
-            for (const QString& file : qAsConst(files)) {
-                const QString relative = source.relativeFilePath(file);
-                const QString target = QDir(newClientData).filePath(relative);
-                logger().debug(QStringLiteral("Copying to destination file: ") + target);
-                emit msgSend(QStringLiteral("CLIENT_DATA: ") + target.mid(newClientData.size()));
-                emit progressChanged(step);
-                const QString error = copyFileKeepingAttributes(file, target);
-                if (!error.isEmpty())
-                    errors << error;
-            }
-            if (!errors.isEmpty())
-                logger().error(QStringLiteral("Directory not copied. Error: ") +
-                               errors.join(QStringLiteral("; ")));
-        }
-        emit processingEnded(true);
-        overlayShown = false;
-        if (!project_close(true))
-            return;
-        project_load(copy->id());
-    } catch (const std::exception& e) {
-        if (overlayShown)
-            emit processingEnded(false);
-        logger().error(QStringLiteral("Project could not be copied and re-opened."));
-        logger().debug(QString::fromUtf8(e.what()));
-    }
-}
-
-void MainWindowController::package_import(const QString& packagefile) {
-    logger().debug(QStringLiteral("Importing package"));
-    if (_active_project) {
-        if (!project_close(true))
-            return;
-        reset_state();
-    }
-    const QString file = lastComponent(packagefile);
-    const int underscore = file.lastIndexOf(QLatin1Char('_'));
-    // A name without "_" stands for itself (minus the package extension).
-    QString product = underscore >= 0 ? file.left(underscore) : QFileInfo(file).completeBaseName();
-    const QString folder = Helper::concat_path_native(cfg().dev_dir(), product);
-    if (m_startup)
-        m_startup->hide_me();
-    do_import(packagefile);
-    if (EXITCODE != RET_OK) {
-        logger().error(QStringLiteral("Package import unsuccessful!"));
-        if (m_startup && !_active_project)
-            m_startup->show_me();
-        return;
-    }
-    try {
-        project_load(folder);
-    } catch (const std::exception&) {
-        logger().error(QStringLiteral("Imported package could not be opened!"));
-        if (m_startup && !_active_project)
-            m_startup->show_me();
-    }
-}
+// ---- Tool windows -------------------------------------------------------------------------------
 
 void MainWindowController::show_changelogeditor() {
     // An editor still open keeps its edits: it comes to the front instead of a new one.
@@ -842,7 +331,7 @@ void MainWindowController::show_changelogeditor() {
 
 void MainWindowController::show_scripttree() {
     QStringList scripts;
-    for (int c = 10; c <= 16; ++c)
+    for (int c = FieldColumn::SetupScript; c <= FieldColumn::UserLoginScript; ++c)
         scripts << model_fields->item(0, c)->text();
     ScriptTree tree(m_controlData->projectfolder(), scripts);
     logger().debug(QStringLiteral("Complete script tree:"));
@@ -853,64 +342,15 @@ void MainWindowController::show_scripttree() {
     treedlg->activateWindow();
 }
 
-void MainWindowController::get_properties_from_scripts() {
-    static const QRegularExpression pattern(QStringLiteral("GetProductProperty\\(\"(.*?)\""));
-    QStringList names;
-    const QString folder =
-        QString(m_controlData->projectfolder()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (int c = 10; c <= 15; ++c) {
-        const QString script = model_fields->item(0, c)->text();
-        if (script.isEmpty())
-            continue;
-        const QString path = folder + QStringLiteral("/CLIENT_DATA/") + script;
-        logger().debug(QStringLiteral("Script to scan : ") + path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error(QStringLiteral("Script could not be read: %1").arg(path).toStdString());
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QRegularExpressionMatch m = pattern.match(in.readLine());
-            if (m.hasMatch() && !names.contains(m.captured(1)))
-                names << m.captured(1);
-        }
-    }
-    QSet<QString> present;
-    for (int r = 0; r < model_properties->rowCount(); ++r)
-        present.insert(model_properties->item(r, 0)->text());
-    for (const QString& name : qAsConst(names))
-        if (!present.contains(name))
-            add_property(name);
-}
-
-void MainWindowController::get_package_logos() {
-    logger().debug(QStringLiteral("Trying to find project logos..."));
-    const QDir clientData(
-        Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA")));
-    const QString id = m_controlData->id();
-    QStringList found;
-    for (const QString& name : clientData.entryList(QDir::Files)) {
-        if (!name.startsWith(id))
-            continue;
-        for (const char* ext : {".png", ".gif", ".jpg", ".jpeg"})
-            if (name.endsWith(QLatin1String(ext))) {
-                const QString path = clientData.filePath(name);
-                if (!found.contains(path))
-                    found << path;
-                break;
-            }
-    }
-    emit projectImageLoaded(found);
-}
-
 void MainWindowController::showSettings() {
     if (!settingsCtr.available())
         return;
     const bool startupShown = !_active_project && m_startup;
     if (startupShown)
-        m_startup->hide_();
+        m_startup->step_aside();
     settingsCtr->exec();
     if (startupShown)
-        m_startup->show_();
+        m_startup->come_back();
 }
 
 void MainWindowController::quickuninstall_dialog() {
@@ -943,10 +383,7 @@ void MainWindowController::depotmanager_dialog() {
         depotmanager->show_();
 }
 
-// ---- Package check -------------------------------------------------------------------------------
-
-const QString MainWindowController::OFFER_CHECK = QStringLiteral("offer-check");
-const QString MainWindowController::DEFAULT_NO = QStringLiteral("default-no");
+// ---- Package check ------------------------------------------------------------------------------
 
 bool MainWindowController::backend_for_check() {
     try {
@@ -1042,6 +479,8 @@ void MainWindowController::goto_finding(const CheckFinding& finding) {
     w->activateWindow();
 }
 
+// ---- Program update and quitting ----------------------------------------------------------------
+
 void MainWindowController::update_check() {
     m_update->update_check();
 }
@@ -1076,7 +515,7 @@ void MainWindowController::quit_application(QCloseEvent* event) {
         event->ignore();
         // The project may be closed already: the window goes back to the start dialog.
         if (m_startup && !_active_project)
-            m_startup->show_me();
+            m_startup->present();
         return;
     }
     if (!closed) {
@@ -1084,7 +523,7 @@ void MainWindowController::quit_application(QCloseEvent* event) {
         return;
     }
     if (m_startup)
-        m_startup->hide_();
+        m_startup->step_aside();
     const MsgAnswer answer =
         msgbox(runUpdater().isEmpty()
                    ? QCoreApplication::translate("mainController", "Are you sure?")
@@ -1094,7 +533,7 @@ void MainWindowController::quit_application(QCloseEvent* event) {
         // The project is closed by now: as after any close, the start dialog is the way on
         // and the window behind it takes no input.
         if (m_startup && !_active_project)
-            m_startup->show_me();
+            m_startup->present();
         event->ignore();
         return;
     }
@@ -1108,178 +547,6 @@ void MainWindowController::quit_application(QCloseEvent* event) {
     emit closeAppRequested(0);
     m_update->start_pending_updater(); // verified first; never on Linux/macOS
     event->accept();
-}
-
-// ---- Messages --------------------------------------------------------------------------------------------
-
-QWidget* MainWindowController::parentWidget(QObject* parent) const {
-    if (auto* w = qobject_cast<QWidget*>(parent))
-        return w;
-    return m_window;
-}
-
-MsgAnswer MainWindowController::msgbox(const QString& msgtext, MsgEnum typ, QObject* parent,
-                                       const QString& preload) {
-    QWidget* owner = parentWidget(parent);
-    const QString text = typ == MsgEnum::MS_QUEST_DEPOT ? msgtext : Helper::parse_text(msgtext);
-    const auto suppressed = [](const QString& setting) {
-        return setting != QLatin1String("False");
-    };
-    bool box = false;
-    switch (typ) {
-    case MsgEnum::MS_ERR:
-        emit msgSend(text);
-        box = !suppressed(cfg().no_error_msg());
-        break;
-    case MsgEnum::MS_WARN:
-        emit msgSend(text);
-        box = !suppressed(cfg().no_warning_msg());
-        break;
-    case MsgEnum::MS_INFO:
-        emit msgSend(text);
-        box = !suppressed(cfg().no_info_msg());
-        break;
-    case MsgEnum::MS_STAT:
-        emit msgSend(text);
-        return MsgAnswer::none();
-    case MsgEnum::MS_PARSE:
-        return MsgAnswer::parsed(text);
-    case MsgEnum::MS_ALWAYS:
-    case MsgEnum::MS_QUEST_YESNO:
-    case MsgEnum::MS_QUEST_CTC:
-    case MsgEnum::MS_QUEST_OKCANCEL:
-    case MsgEnum::MS_QUEST_PHRASE:
-    case MsgEnum::MS_QUEST_PASS:
-    case MsgEnum::MS_QUEST_DEPOT:
-    case MsgEnum::MS_ABOUTQT:
-        box = true;
-        break;
-    default:
-        return MsgAnswer::none();
-    }
-    if (!box)
-        return MsgAnswer::none();
-    if (const BoxAnswerer& answerer = boxAnswerer())
-        return answerer(text, typ, preload);
-
-    switch (typ) {
-    case MsgEnum::MS_ERR: {
-        if (preload != OFFER_CHECK) {
-            QMessageBox::critical(owner, QCoreApplication::translate("mainController", "Error"), text,
-                                  QMessageBox::Ok);
-            return MsgAnswer::none();
-        }
-        QMessageBox offer(QMessageBox::Critical, QCoreApplication::translate("mainController", "Error"), text,
-                          QMessageBox::Ok, owner);
-        QPushButton* check =
-            offer.addButton(QCoreApplication::translate("mainController", "Show the &package check"),
-                            QMessageBox::ActionRole);
-        offer.exec();
-        return MsgAnswer::yesNo(offer.clickedButton() == check);
-    }
-    case MsgEnum::MS_WARN:
-        QMessageBox::warning(owner, QCoreApplication::translate("mainController", "Warning"), text,
-                             QMessageBox::Ok);
-        return MsgAnswer::none();
-    case MsgEnum::MS_INFO:
-    case MsgEnum::MS_ALWAYS:
-        QMessageBox::information(owner, QCoreApplication::translate("mainController", "Message"), text,
-                                 QMessageBox::Ok);
-        return MsgAnswer::none();
-    case MsgEnum::MS_QUEST_YESNO: {
-        const auto reply = QMessageBox::question(
-            owner, QCoreApplication::translate("mainController", "Question"), text,
-            QMessageBox::Yes | QMessageBox::No, preload == DEFAULT_NO ? QMessageBox::No : QMessageBox::Yes);
-        return MsgAnswer::yesNo(reply != QMessageBox::No && reply != QMessageBox::Escape);
-    }
-    case MsgEnum::MS_QUEST_OKCANCEL: {
-        const auto reply =
-            QMessageBox::question(owner, QCoreApplication::translate("mainController", "Question"), text,
-                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-        return MsgAnswer::yesNo(reply != QMessageBox::Cancel && reply != QMessageBox::Escape);
-    }
-    case MsgEnum::MS_QUEST_CTC: {
-        QMessageBox question(QMessageBox::Question, QCoreApplication::translate("mainController", "Question"),
-                             text, QMessageBox::NoButton, owner);
-        QPushButton* cancel = question.addButton(QCoreApplication::translate("mainController", "Cancel"),
-                                                 QMessageBox::RejectRole);
-        QPushButton* rebuild = question.addButton(QCoreApplication::translate("mainController", "Rebuild"),
-                                                  QMessageBox::AcceptRole);
-        question.addButton(QCoreApplication::translate("mainController", "Add version"),
-                           QMessageBox::AcceptRole);
-        question.setEscapeButton(cancel);
-        question.exec();
-        QAbstractButton* clicked = question.clickedButton();
-        if (!clicked || clicked == cancel)
-            return MsgAnswer::choose(0);
-        return MsgAnswer::choose(clicked == rebuild ? 1 : 2);
-    }
-    case MsgEnum::MS_QUEST_PHRASE:
-    case MsgEnum::MS_QUEST_PASS: {
-        bool ok = false;
-        const QString entered = QInputDialog::getText(
-            owner, QCoreApplication::translate("mainController", "Additional information"), text,
-            typ == MsgEnum::MS_QUEST_PASS ? QLineEdit::Password : QLineEdit::Normal, preload, &ok);
-        return MsgAnswer::input(entered, ok);
-    }
-    case MsgEnum::MS_QUEST_DEPOT: {
-        const QStringList entries = msgtext.split(QLatin1Char('\n'));
-        int current = 0;
-        const QString server = cfg().vesk_server();
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries.at(i).contains(server)) {
-                current = i;
-                break;
-            }
-        bool ok = false;
-        const QString chosen =
-            QInputDialog::getItem(owner, QCoreApplication::translate("mainController", "Question"),
-                                  QCoreApplication::translate("mainController", "Select which depot to use:"),
-                                  entries, current, false, &ok);
-        return MsgAnswer::input(chosen, ok);
-    }
-    case MsgEnum::MS_ABOUTQT:
-        QMessageBox::aboutQt(owner, QCoreApplication::translate("mainController", "About Qt"));
-        return MsgAnswer::none();
-    default:
-        return MsgAnswer::none();
-    }
-}
-
-bool MainWindowController::ask_host_key(const HostKeyInfo& info) {
-    // The overlay and the disabled window must not hide or block the question.
-    const bool wasEnabled = m_window && m_window->isEnabled();
-    if (m_window)
-        m_window->setEnabled(true);
-    bool accepted = false;
-    {
-        HostKeyDialog dialog(info, m_window);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (m_window)
-        m_window->setEnabled(wasEnabled);
-    logger().info(
-        QStringLiteral("Host key of %1:%2 (%3) %4")
-            .arg(info.host)
-            .arg(info.port)
-            .arg(info.fingerprint, accepted ? QStringLiteral("accepted") : QStringLiteral("rejected")));
-    return accepted;
-}
-
-void MainWindowController::retranslateMsg() {
-    model_dependencies->setHorizontalHeaderLabels(
-        {QCoreApplication::translate("mainController", "name"),
-         QCoreApplication::translate("mainController", "product id"),
-         QCoreApplication::translate("mainController", "required action"),
-         QCoreApplication::translate("mainController", "installation status"),
-         QCoreApplication::translate("mainController", "type")});
-    model_properties->setHorizontalHeaderLabels({QCoreApplication::translate("mainController", "name"),
-                                                 QCoreApplication::translate("mainController", "type"),
-                                                 QCoreApplication::translate("mainController", "multivalue"),
-                                                 QCoreApplication::translate("mainController", "editable"),
-                                                 QCoreApplication::translate("mainController", "description"),
-                                                 QCoreApplication::translate("mainController", "values"),
-                                                 QCoreApplication::translate("mainController", "default")});
 }
 
 } // namespace kyt

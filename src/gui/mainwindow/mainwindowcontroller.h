@@ -1,6 +1,8 @@
 // The project controller of the graphical workbench: mirrors the loaded package in three item
-// models for the main window, runs the project operations of the window with their questions,
-// shows every message (msgbox) and owns the window, the start dialog and the tool components.
+// models for the main window (mainwindowmodels.cpp, columns in mainwindowmodels.h), runs the
+// project operations of the window with their questions (projectoperations.cpp), shows every
+// message (messageboxes.cpp) and owns the window, the start dialog and the tool components
+// (mainwindowcontroller.cpp).
 #pragma once
 
 #include "base.h"
@@ -8,7 +10,6 @@
 #include "processing/sshrunner.h"
 #include "utilities.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -43,13 +44,6 @@ class BundleDialog;
 class LockedProductsDialog;
 class ProgramUpdate;
 class PackageCheckDialog;
-
-// The question for an unknown SSH host key: host, port, key type and SHA-256 fingerprint,
-// Accept or Reject (the default button).
-class HostKeyDialog : public QDialog {
-public:
-    HostKeyDialog(const HostKeyInfo& info, QWidget* parent);
-};
 
 // A tool window or component that is created the first time it is used (get() or ->), so that
 // the start builds only what the first screen shows. Tested as a pointer it tells whether it
@@ -101,8 +95,10 @@ public:
     bool upload_package() override;
     BaseController* project() override { return this; }
 
-    // ---- Models ------------------------------------------------------------------------------
+    // ---- Models (mainwindowmodels.cpp) -----------------------------------------------------
     void generate_model();
+    // Connects the models' change notifications (mainwindowcontroller.cpp): from then on an
+    // edit marks the project changed.
     void connect_signals();
     void update_model_data();
     void model_append_row(QStandardItemModel* model, const QVariantList& values);
@@ -112,12 +108,17 @@ public:
     void add_property(const QString& name = QStringLiteral("new_property"));
     void remove_property(int row);
     void set_selected_script(const QString& path, const QString& kind);
+    // Adds a property for each name the scripts read (GetProductProperty) that the table lacks.
+    void get_properties_from_scripts();
+    // The table headers in the current language.
+    void retranslateMsg() override;
 
+    // Columns: FieldColumn, DependencyColumn, PropertyColumn (mainwindowmodels.h).
     QStandardItemModel* model_fields = nullptr;
     QStandardItemModel* model_dependencies = nullptr;
     QStandardItemModel* model_properties = nullptr;
 
-    // ---- Project -----------------------------------------------------------------------------
+    // ---- Project (projectoperations.cpp) ---------------------------------------------------
     void reset_state();
     // Writes what is typed but not yet submitted (main window fields, an open changelog
     // editor) into the models, so that it counts as an edit.
@@ -128,10 +129,13 @@ public:
     void project_load(const QString& project);
     void project_copy(const QString& destination);
     void package_import(const QString& packagefile);
+    void get_package_logos();
+    // The size text of the copy question: 1536 -> "1.5KiB".
+    static QString size_text(qint64 bytes);
+
+    // ---- Windows and tools (mainwindowcontroller.cpp) --------------------------------------
     void show_changelogeditor();
     void show_scripttree();
-    void get_properties_from_scripts();
-    void get_package_logos();
     void showSettings();
     // Tool windows (each does nothing while its component is not built in).
     void quickuninstall_dialog();
@@ -149,23 +153,12 @@ public:
     // An error box that also offers the package check (the box of a missing script); with
     // the answer "show", the findings list opens once the current event is done.
     void offer_check(const QString& text);
-    // The preload marker of offer_check's error box (box answerers see it).
-    static const QString OFFER_CHECK;
-    // The preload marker of a yes/no question whose default answer is No.
-    static const QString DEFAULT_NO;
-    // The program update check and the downloads (mainupdate.h).
+    // The program update check and the downloads (update/programupdate.h).
     void update_check();
     std::optional<QString> download_file(const QString& url, const QString& folder = QString());
     ProgramUpdate* programUpdate() const { return m_update; }
     // The window's close handler hands its close event here: accepted or ignored.
     void quit_application(QCloseEvent* event);
-
-    MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
-                     QObject* parent = nullptr, const QString& preload = QString()) override;
-    void retranslateMsg() override;
-
-    // The question shown for an unknown SSH host key (modal, Accept/Reject).
-    bool ask_host_key(const HostKeyInfo& info);
 
     MainWindow* ui() const { return m_window; }
     bool modelDataChanged() const { return _modelDataChanged; }
@@ -175,8 +168,15 @@ public:
     void set_run_updater(const QString& path);
     void set_download_in_progress(bool v);
 
-    // The size text of the copy question: 1536 -> "1.5KiB".
-    static QString size_text(qint64 bytes);
+    // ---- Messages (messageboxes.cpp) -------------------------------------------------------
+    MsgAnswer msgbox(const QString& msgtext = QString(), MsgEnum typ = MsgEnum::MS_STAT,
+                     QObject* parent = nullptr, const QString& preload = QString()) override;
+    // The preload marker of offer_check's error box (box answerers see it).
+    static const QString OFFER_CHECK;
+    // The preload marker of a yes/no question whose default answer is No.
+    static const QString DEFAULT_NO;
+    // The question shown for an unknown SSH host key (modal, Accept/Reject).
+    bool ask_host_key(const HostKeyInfo& info);
 
     // Tests: when set, questions and message boxes are answered by this function instead of
     // being shown (the status bar still gets its text). Set it before the controller exists

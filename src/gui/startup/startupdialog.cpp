@@ -125,7 +125,7 @@ void StartupDialog::setMainEnabled(bool enabled) {
     bar->setEnabled(enabled);
 }
 
-void StartupDialog::show_me() {
+void StartupDialog::present() {
     logger().debug(QStringLiteral("Show startup window and deactivate main"));
     set_position();
     setMainEnabled(false);
@@ -134,7 +134,7 @@ void StartupDialog::show_me() {
     activateWindow();
 }
 
-void StartupDialog::hide_me() {
+void StartupDialog::dismiss() {
     logger().debug(QStringLiteral("Hide startup window and activate main"));
     close();
     setMainEnabled(true);
@@ -142,18 +142,18 @@ void StartupDialog::hide_me() {
         m_mainWindow->activateWindow();
 }
 
-void StartupDialog::show_() {
-    if (projectOpen())
-        return;
-    logger().debug(QStringLiteral("Show temporarily hidden startup window"));
-    show();
-}
-
-void StartupDialog::hide_() {
+void StartupDialog::step_aside() {
     if (projectOpen())
         return;
     logger().debug(QStringLiteral("Temporarily hide startup window"));
     hide();
+}
+
+void StartupDialog::come_back() {
+    if (projectOpen())
+        return;
+    logger().debug(QStringLiteral("Show temporarily hidden startup window"));
+    show();
 }
 
 void StartupDialog::set_position() {

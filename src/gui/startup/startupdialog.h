@@ -34,10 +34,15 @@ public:
 
     QMenu* menuRecent = nullptr;
 
-    void show_me();
-    void hide_me();
-    void show_();
-    void hide_();
+    // While no project is open the panel stands over the window, whose menus and fields take
+    // no input meanwhile; dismiss() takes it away and gives the window back.
+    void present();
+    void dismiss();
+    // While a tool window or the settings are open (and for the quit question) the panel
+    // steps aside, the window staying locked, and comes back afterwards. Both do nothing while
+    // a project is open.
+    void step_aside();
+    void come_back();
     void set_position();
 
 signals:

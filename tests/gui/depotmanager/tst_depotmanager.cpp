@@ -142,7 +142,7 @@ private slots:
         m_dm = new DepotManagerComponent(m_host.get(), m_host.get());
         m_window = new DepotManagerDialog(m_dm, m_host->mainWindow());
         m_host->window()->show();
-        m_host->startup()->show_();
+        m_host->startup()->come_back();
         QVERIFY(m_host->startup()->isVisible());
     }
 

@@ -10,6 +10,7 @@
 #include "constants.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowcontroller.h"
+#include "mainwindow/mainwindowmodels.h"
 #include "splash.h"
 #include "startup/startupdialog.h"
 #include "testsupport.h"
@@ -326,7 +327,7 @@ void TestMainWindow::productIdLengthFollowsServerAge() {
     w()->inpProductVer->clear();
     QCOMPARE(MainWindow::checkStateOf(w()->inpProductVer), QStringLiteral("INT"));
     w()->inpProductName->setFocus();
-    QCOMPARE(m_ctr->model_fields->item(0, 6)->text(), QStringLiteral("1.0"));
+    QCOMPARE(m_ctr->model_fields->item(0, FieldColumn::ProductVersion)->text(), QStringLiteral("1.0"));
 }
 
 void TestMainWindow::closeAsksOnlyWithUnsavedChanges_data() {
@@ -340,7 +341,8 @@ void TestMainWindow::closeAsksOnlyWithUnsavedChanges() {
     make();
     create(QStringLiteral("closepak"));
     m_ctr->set_selected_script(QStringLiteral("/some/where/setup.veskscript"), QStringLiteral("setup"));
-    QCOMPARE(m_ctr->model_fields->item(0, 10)->text(), QStringLiteral("setup.veskscript"));
+    QCOMPARE(m_ctr->model_fields->item(0, FieldColumn::SetupScript)->text(),
+             QStringLiteral("setup.veskscript"));
     QVERIFY(m_ctr->modelDataChanged());
     m_answers->queue << MsgAnswer::yesNo(answerYes);
     QCOMPARE(m_ctr->project_close(), answerYes);
@@ -1234,12 +1236,14 @@ void TestMainWindow::untouchedFieldsAreNoChange() {
     w()->inpProductName->setFocus();
     w()->datamapper->submit();
     QVERIFY(!m_ctr->modelDataChanged());
-    QCOMPARE(m_ctr->model_fields->item(0, 8)->data(Qt::EditRole), QVariant(QStringLiteral("0")));
+    QCOMPARE(m_ctr->model_fields->item(0, FieldColumn::Priority)->data(Qt::EditRole),
+             QVariant(QStringLiteral("0")));
     // A moved slider is an edit, stored as text like every field.
     w()->sldPrio->setValue(-20);
     w()->datamapper->submit();
     QVERIFY(m_ctr->modelDataChanged());
-    QCOMPARE(m_ctr->model_fields->item(0, 8)->data(Qt::EditRole), QVariant(QStringLiteral("-20")));
+    QCOMPARE(m_ctr->model_fields->item(0, FieldColumn::Priority)->data(Qt::EditRole),
+             QVariant(QStringLiteral("-20")));
     w()->actionSave->trigger();
     QVERIFY(readText(folder + QStringLiteral("/VESK/control")).contains(QStringLiteral("priority: -20")));
 }
@@ -1302,7 +1306,7 @@ void TestMainWindow::quitAnsweredNoLeavesStartDialog() {
     QVERIFY(!w()->menuBar()->isEnabled());
 
     // The same when a running download refuses the quit after the project was closed.
-    m_ctr->startup()->hide_me();
+    m_ctr->startup()->dismiss();
     create(QStringLiteral("quitdownload"));
     m_ctr->set_download_in_progress(true);
     w()->actionQuit->trigger();

@@ -1,0 +1,44 @@
+// The columns of the main window's item models (MainWindowController::model_fields,
+// model_dependencies, model_properties), by name. The controller fills the models from the
+// product data and writes them back (mainwindowmodels.cpp); the window's mappers bind its
+// widgets to these columns.
+#pragma once
+
+namespace kyt {
+
+// The field model: one row, one column per field of the product data.
+namespace FieldColumn {
+enum Column : int {
+    ProjectFolder,
+    Id,
+    Name,
+    Description,
+    Advice,
+    Type,
+    ProductVersion,
+    PackageVersion,
+    Priority,
+    LicenseRequired,
+    // The script file names, in the order of the script kinds of set_selected_script.
+    SetupScript,
+    UninstallScript,
+    UpdateScript,
+    AlwaysScript,
+    OnceScript,
+    CustomScript,
+    UserLoginScript,
+    Count
+};
+} // namespace FieldColumn
+
+// The dependency table: one row per dependency, as DependencyRow holds it.
+namespace DependencyColumn {
+enum Column : int { Action, ProductId, RequiredAction, InstallationStatus, RequirementType, Count };
+} // namespace DependencyColumn
+
+// The property table: one row per property, as PropertyRow holds it.
+namespace PropertyColumn {
+enum Column : int { Name, Type, Multivalue, Editable, Description, Values, Default, Count };
+} // namespace PropertyColumn
+
+} // namespace kyt
