@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +157,53 @@ SandboxRun runScript(const QStringList& args, int timeoutMs = 60000) {
     return r;
 }
 
+// A TCP socket listening on a port of 127.0.0.1 that the kernel picked: the port stays
+// taken while the object lives.
+class HeldPort {
+public:
+    HeldPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(m_fd, 1) == 0 && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~HeldPort() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+// One login of the sandbox user with the OpenSSH client and the sandbox key.
+SandboxRun sshLogin(const QMap<QString, QString>& env, const QString& command) {
+    QProcess p;
+    p.start(QStringLiteral("ssh"),
+            {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-i"),
+             env.value(QStringLiteral("KEY")), QStringLiteral("-p"), env.value(QStringLiteral("PORT")),
+             QStringLiteral("-o"),
+             QStringLiteral("UserKnownHostsFile=") + env.value(QStringLiteral("KNOWN_HOSTS")),
+             QStringLiteral("-o"), QStringLiteral("BatchMode=yes"), QStringLiteral("-o"),
+             QStringLiteral("StrictHostKeyChecking=yes"),
+             env.value(QStringLiteral("USER")) + QLatin1Char('@') + env.value(QStringLiteral("HOST")),
+             command});
+    SandboxRun r;
+    if (p.waitForFinished(30000))
+        r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 QMap<QString, QString> parseEnv(const QByteArray& out) {
     // Values are written with printf %q; the ones read here hold no quoting.
     QMap<QString, QString> m;
@@ -180,6 +230,8 @@ private slots:
     void folderAnywhere_data();
     void folderAnywhere();
     void failedNetworkSandboxNamesTheReason();
+    void twoSandboxesStartAtOnce();
+    void accountsSurviveReplacedMachineFiles();
 };
 
 void TestSandboxIsolation::downLeavesMachineAsBefore() {
@@ -510,6 +562,97 @@ void TestSandboxIsolation::failedNetworkSandboxNamesTheReason() {
     QVERIFY(!sb.start(&error));
     QVERIFY2(error.contains(QStringLiteral("the network namespace could not be set up")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("seeding failed on purpose")), qPrintable(error));
+}
+
+void TestSandboxIsolation::twoSandboxesStartAtOnce() {
+    // Two suites' sandboxes start at the same moment, both told to try first a port that
+    // another process holds (sshd only finds out after it has detached): each ends up on a
+    // port of its own and takes logins.
+    HeldPort held;
+    QVERIFY(held.port() != 0);
+    qputenv("VESK_SANDBOX_FIRST_PORT", QByteArray::number(held.port()));
+    const SandboxFixture probe;
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/vesk-sandbox-ports-XXXXXX"));
+    QProcess ups[2];
+    QStringList dirs;
+    for (int i = 0; i < 2; ++i) {
+        dirs << tmp.filePath(QStringLiteral("sb%1").arg(i));
+        ups[i].start(probe.scriptPath(), {QStringLiteral("up"), QStringLiteral("--quiet"),
+                                          QStringLiteral("--dir"), dirs.last(), QStringLiteral("--tool"),
+                                          probe.toolPath(), QStringLiteral("--fixture"), probe.fixtureDir()});
+    }
+    qunsetenv("VESK_SANDBOX_FIRST_PORT");
+    QList<QMap<QString, QString>> envs;
+    for (QProcess& up : ups) {
+        QVERIFY(up.waitForFinished(120000));
+        QVERIFY2(up.exitCode() == 0, up.readAllStandardError().constData());
+        envs << parseEnv(up.readAllStandardOutput());
+    }
+    const auto down = [&dirs] {
+        for (const QString& d : dirs)
+            runScript({QStringLiteral("down"), QStringLiteral("--quiet"), QStringLiteral("--dir"), d});
+    };
+    const QString portA = envs.at(0).value(QStringLiteral("PORT"));
+    const QString portB = envs.at(1).value(QStringLiteral("PORT"));
+    const bool distinct =
+        portA != portB && portA != QString::number(held.port()) && portB != QString::number(held.port());
+    const SandboxRun a = sshLogin(envs.at(0), QStringLiteral("id -un"));
+    const SandboxRun b = sshLogin(envs.at(1), QStringLiteral("id -un"));
+    down();
+    QVERIFY2(distinct, qPrintable(portA + QLatin1Char(' ') + portB));
+    QVERIFY2(a.ok() && a.outText() == QStringLiteral("vesksim\n"), a.err.constData());
+    QVERIFY2(b.ok() && b.outText() == QStringLiteral("vesksim\n"), b.err.constData());
+
+    // A port given with --port is that port or nothing: up fails and says why.
+    QTemporaryDir other(QDir::tempPath() + QStringLiteral("/vesk-sandbox-ports-XXXXXX"));
+    const SandboxRun r = runScript({QStringLiteral("up"), QStringLiteral("--quiet"), QStringLiteral("--dir"),
+                                    other.filePath(QStringLiteral("sb")), QStringLiteral("--port"),
+                                    QString::number(held.port())});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.errText().contains(QStringLiteral("could not listen on port %1").arg(held.port())),
+             r.err.constData());
+}
+
+void TestSandboxIsolation::accountsSurviveReplacedMachineFiles() {
+    // Another process replaces the machine's account files while the sandbox runs (useradd,
+    // a package install: a new file renamed over the old one); the sandbox user still logs
+    // in. The machine's real /etc stays untouched: the "machine" is a private mount
+    // namespace of this test with a copy of /etc bound over it.
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("needs unshare");
+    const SandboxFixture probe;
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vesk-sandbox-etc-XXXXXX"));
+    const QString script = QStringLiteral(R"sh(set -e
+script=$1 tool=$2 fixture=$3 work=$4
+mkdir "$work/etc"
+cp -a /etc/. "$work/etc/"
+mount --bind "$work/etc" /etc
+trap '"$script" down --quiet --dir "$work/sb"' EXIT
+"$script" up --quiet --dir "$work/sb" --tool "$tool" --fixture "$fixture" >"$work/env"
+. "$work/env"
+login() {
+    ssh -F /dev/null -i "$VESK_SANDBOX_KEY" -p "$VESK_SANDBOX_PORT" -o BatchMode=yes \
+        -o UserKnownHostsFile="$VESK_SANDBOX_KNOWN_HOSTS" -o StrictHostKeyChecking=yes \
+        "$VESK_SANDBOX_USER@$VESK_SANDBOX_HOST" 'echo "login $(id -un)"'
+}
+login
+for f in passwd group shadow gshadow; do
+    cp -a "/etc/$f" "/etc/$f.new" && mv "/etc/$f.new" "/etc/$f"
+done
+echo replaced
+login
+)sh");
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+             QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("bash"), probe.scriptPath(),
+             probe.toolPath(), probe.fixtureDir(), work.path()});
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(out.contains(QStringLiteral("login vesksim\nreplaced\nlogin vesksim\n")),
+             qPrintable(out + QString::fromUtf8(err)));
+    QCOMPARE(p.exitCode(), 0);
 }
 
 SIM_SANDBOX_TEST_MAIN(TestSandboxIsolation)

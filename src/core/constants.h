@@ -197,20 +197,24 @@ void update_prod_updater(const QString& is_vesk41);
     X(MS_ERR)                                                                                                \
     X(MS_WARN)                                                                                               \
     X(MS_INFO)                                                                                               \
-    X(MS_STAT) X(MS_ALWAYS) X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC) X(MS_QUEST_OKCANCEL)               \
-        X(MS_QUEST_PHRASE) X(MS_QUEST_PASS) X(MS_QUEST_DEPOT) X(MS_ABOUTQT)
+    X(MS_STAT)                                                                                               \
+    X(MS_ALWAYS)                                                                                             \
+    X(MS_PARSE) X(MS_QUEST_YESNO) X(MS_QUEST_CTC) X(MS_QUEST_OKCANCEL) X(MS_QUEST_PHRASE) X(MS_QUEST_PASS)   \
+        X(MS_QUEST_DEPOT) X(MS_ABOUTQT)
 KYT_DECLARE_ENUM(MsgEnum, KYT_MSG_ENUM)
 
 #define KYT_OP_ENUM(X)                                                                                       \
     X(DO_BUILD)                                                                                              \
     X(DO_INSTALL)                                                                                            \
     X(DO_UNINSTALL)                                                                                          \
-    X(DO_SETRIGHTS) X(DO_GETCLIENTS) X(DO_GETPRODUCTS) X(DO_CREATEJOBS) X(DO_DELETEJOBS) X(DO_GETATJOBS)     \
-        X(DO_DELETEALLJOBS) X(DO_GETREPOCONTENT) X(DO_GETDEPOTS) X(DO_GETPRODUCTSONDEPOTS) X(DO_QUICKINST)   \
-            X(DO_QUICKUNINST) X(DO_INSTSETUP) X(DO_UPLOAD) X(DO_DELETEFILEFROMREPO) X(DO_UNREGISTERDEPOT)    \
-                X(DO_DEPLOY) X(DO_SETRIGHTS_REPO) X(DO_PRODUPDATER) X(DO_REBOOT) X(DO_POWEROFF) X(DO_GENMD5) \
+    X(DO_SETRIGHTS)                                                                                          \
+    X(DO_GETCLIENTS)                                                                                         \
+    X(DO_GETPRODUCTS) X(DO_CREATEJOBS) X(DO_DELETEJOBS) X(DO_GETATJOBS) X(DO_DELETEALLJOBS)                  \
+        X(DO_GETREPOCONTENT) X(DO_GETDEPOTS) X(DO_GETPRODUCTSONDEPOTS) X(DO_QUICKINST) X(DO_QUICKUNINST)     \
+            X(DO_INSTSETUP) X(DO_UPLOAD) X(DO_DELETEFILEFROMREPO) X(DO_UNREGISTERDEPOT) X(DO_DEPLOY)         \
+                X(DO_SETRIGHTS_REPO) X(DO_PRODUPDATER) X(DO_REBOOT) X(DO_POWEROFF) X(DO_GENMD5)              \
                     X(DO_GETCLIENTSONDEPOTS) X(DO_IMPORT) X(DO_UNLOCKPRODUCTS) X(DO_GETLOCKEDPRODUCTS)       \
-                        X(DO_GETCLIENTGROUPS) X(DO_GETGROUPS)
+                        X(DO_GETCLIENTGROUPS) X(DO_GETGROUPS) X(DO_GETSERVERTIME)
 KYT_DECLARE_ENUM(OpEnum, KYT_OP_ENUM)
 
 #define KYT_UPD_ENUM(X) X(UP_MANU) X(UP_AUTO)

@@ -337,10 +337,69 @@ private slots:
         JobResult r = runJob(c.get(), OpEnum::DO_UNINSTALL);
         QCOMPARE(r.ret, int(RET_OK));
         QVERIFY(!installedOn(c->id(), QStringLiteral("vesk-config.sandbox.test")));
-        // Again: the tool reports an error, which the scan turns into the job's code.
+        // Again: the tool reports an error, which the scan turns into the job's code; the
+        // catch-all message carries the tool's own words.
         r = runJob(c.get(), OpEnum::DO_UNINSTALL);
         QCOMPARE(r.ret, int(RET_PUNINSTALL));
-        QCOMPARE(r.retmsg, QStringLiteral("Undefined error occurred. Check log."));
+        QVERIFY2(r.retmsg.startsWith(
+                     QLatin1String("Undefined error occurred. Check log.\nThe server said: ERROR: ")),
+                 qPrintable(r.retmsg));
+        QVERIFY2(r.retmsg.contains(c->id()) && r.retmsg.contains(QLatin1String("not installed")),
+                 qPrintable(r.retmsg));
+    }
+
+    // A tool that ends with a non-zero exit status and no error text fails its job with
+    // its last words (or says that it said nothing).
+    void silentToolFailures_data() {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<int>("ret");
+        const QString vpm = QStringLiteral("vesk-package-manager");
+        QTest::newRow("build") << int(OpEnum::DO_BUILD) << QStringLiteral("vesk-makepackage") << QString()
+                               << int(RET_PBUILD);
+        QTest::newRow("install") << int(OpEnum::DO_INSTALL) << vpm << QStringLiteral("disk quota exceeded")
+                                 << int(RET_PINSTALL);
+        QTest::newRow("install with setup")
+            << int(OpEnum::DO_INSTSETUP) << vpm << QString() << int(RET_PINSTSETUP);
+        QTest::newRow("uninstall") << int(OpEnum::DO_UNINSTALL) << vpm << QStringLiteral("depot busy")
+                                   << int(RET_PUNINSTALL);
+        QTest::newRow("upload") << int(OpEnum::DO_UPLOAD) << vpm << QStringLiteral("repository full")
+                                << int(RET_PUPLOAD);
+        QTest::newRow("quick install") << int(OpEnum::DO_QUICKINST) << vpm << QString() << int(RET_PINSTALL);
+    }
+    void silentToolFailures() {
+        QFETCH(int, action);
+        QFETCH(QString, tool);
+        QFETCH(QString, print);
+        QFETCH(int, ret);
+        setMode(false);
+        static int n = 0;
+        const auto c = project(QStringLiteral("kyt-silent-%1").arg(++n));
+        if (action != int(OpEnum::DO_BUILD))
+            QCOMPARE(runJob(c.get(), OpEnum::DO_BUILD).ret, int(RET_OK));
+        QTemporaryDir own;
+        JobOptions o;
+        if (action == int(OpEnum::DO_UPLOAD) || action == int(OpEnum::DO_QUICKINST)) {
+            o.packagefile = own.filePath(c->packagename());
+            QVERIFY(QFile::copy(
+                sb().hostPath(kWorkbench + QLatin1Char('/') + c->id() + QLatin1Char('/') + c->packagename()),
+                *o.packagefile));
+        }
+        QJsonObject fault{{QStringLiteral("tool"), tool}, {QStringLiteral("exitCode"), 1}};
+        if (!print.isEmpty())
+            fault.insert(QStringLiteral("print"), print);
+        QVERIFY(sb().addFault(fault));
+        const JobResult r = runJob(c.get(), static_cast<OpEnum>(action), o);
+        QVERIFY(sb().setFaults({}));
+        QCOMPARE(r.ret, ret);
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        const QString failed = QStringLiteral("The command failed on the server (exit status 1).");
+        if (print.isEmpty())
+            QCOMPARE(r.retmsg, failed + QStringLiteral(" It said nothing. See Log for details."));
+        else
+            QCOMPARE(r.retmsg, failed + QStringLiteral("\nThe server said: ") + print);
+        QVERIFY(markerFiles(*c).isEmpty());
     }
 
     // Three products, the second fails: the third is not run.
@@ -355,6 +414,14 @@ private slots:
         const JobResult r = runJob(nullptr, OpEnum::DO_QUICKUNINST, o);
         QCOMPARE(r.ret, int(RET_PUNINSTALL));
         QCOMPARE(toString(r.rettype), toString(MsgEnum::MS_ERR));
+        // The message names the product that failed, the one not attempted and the one done.
+        const QStringList said = r.retmsg.split(QLatin1Char('\n'));
+        QVERIFY2(said.first().startsWith(QLatin1String("Undefined error occurred. Check log.")),
+                 qPrintable(r.retmsg));
+        QVERIFY2(said.contains(QStringLiteral("Product kyt-never-installed was not uninstalled.")),
+                 qPrintable(r.retmsg));
+        QVERIFY2(said.contains(QStringLiteral("Not attempted: demo-runtime")), qPrintable(r.retmsg));
+        QVERIFY2(said.contains(QStringLiteral("Uninstalled before: demo-office")), qPrintable(r.retmsg));
         QVERIFY(std::holds_alternative<AbsentOutput>(r.data));
         const QJsonArray all = sb().calls(QStringLiteral("vesk-package-manager"));
         QCOMPARE(all.size(), calls + 2);
@@ -612,11 +679,18 @@ private slots:
 
     // Import: copied into the development folder, extracted, rights set on the product
     // folder; a second import fails in the extraction and sets no rights.
-    void import_data() { addModes(); }
+    // An id with underscores: the product folder is the file name up to its last one.
+    void import_data() {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("ssh") << false << QStringLiteral("kyt-imp-s");
+        QTest::newRow("local shell") << true << QStringLiteral("kyt-imp-l");
+        QTest::newRow("ssh, id with underscores") << false << QStringLiteral("kyt_imp_tool");
+    }
     void import() {
         QFETCH(bool, local);
+        QFETCH(QString, id);
         setMode(local);
-        const QString id = local ? QStringLiteral("kyt-imp-l") : QStringLiteral("kyt-imp-s");
         const auto c = project(id);
         QCOMPARE(runJob(c.get(), OpEnum::DO_BUILD).ret, int(RET_OK));
         const QString target = kWorkbench + QStringLiteral("/imported ") + id;

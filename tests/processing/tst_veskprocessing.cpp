@@ -207,7 +207,7 @@ private slots:
         QTest::newRow("product list unscanned") << QStringLiteral("echo 'ERROR: broken'; echo 'ERROR' >&2")
                                                 << int(OpEnum::DO_GETPRODUCTS) << int(RET_OK);
         QTest::newRow("non-zero exit alone")
-            << QStringLiteral("echo fine; exit 4") << int(OpEnum::DO_GETDEPOTS) << int(RET_OK);
+            << QStringLiteral("echo fine; exit 4") << int(OpEnum::DO_GETDEPOTS) << int(RET_SSHCMDERR);
     }
     void scannedStream() {
         QFETCH(QString, script);
@@ -220,6 +220,80 @@ private slots:
         QCOMPARE(p.ret(), ret);
         QCOMPARE(toString(p.rettype()), toString(ret == RET_OK ? MsgEnum::MS_INFO : MsgEnum::MS_ERR));
         QCOMPARE(p.retmsg() == QStringLiteral("Command executed."), ret == RET_OK);
+    }
+
+    // A non-zero exit status fails the command's job with its last lines (masked), also
+    // when no error text matches or the output is not scanned; the catch-all message gets
+    // the server's own error line. Commands whose status means something else keep
+    // their job's result.
+    void exitStatus_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("ret");
+        QTest::addColumn<QString>("message");
+        const QString failed = QStringLiteral("The command failed on the server (exit status %1).");
+        QTest::newRow("silent failure")
+            << QStringLiteral("exit 3") << int(OpEnum::DO_BUILD) << int(RET_PBUILD)
+            << failed.arg(3) + QStringLiteral(" It said nothing. See Log for details.");
+        QTest::newRow("last three lines, standard error first")
+            << QStringLiteral("echo out; printf 'a\\n\\nb\\nc\\n\\nd\\n' >&2; exit 1")
+            << int(OpEnum::DO_UPLOAD) << int(RET_PUPLOAD)
+            << failed.arg(1) + QStringLiteral("\nThe server said: b\nc\nd");
+        QTest::newRow("standard output when standard error is empty")
+            << QStringLiteral("echo '  45.0 %'; echo 'disk is full'; exit 2") << int(OpEnum::DO_UNINSTALL)
+            << int(RET_PUNINSTALL)
+            << failed.arg(2) + QStringLiteral("\nThe server said: 45.0 %\ndisk is full");
+        QTest::newRow("password masked")
+            << QStringLiteral("echo 'login with Pw-9x failed' >&2; exit 5") << int(OpEnum::DO_GETDEPOTS)
+            << int(RET_SSHCMDERR)
+            << failed.arg(5) + QStringLiteral("\nThe server said: login with ***SECRET*** failed");
+        QTest::newRow("product list: not scanned, still failed")
+            << QStringLiteral("echo '[]'; echo 'backend gone' >&2; exit 1") << int(OpEnum::DO_GETPRODUCTS)
+            << int(RET_SSHCMDERR) << failed.arg(1) + QStringLiteral("\nThe server said: backend gone");
+        QTest::newRow("catch-all row and failed: the server's error line")
+            << QStringLiteral(
+                   "echo '  10.0 %'; echo \"ERROR: Product 'kyt-demo' is not installed\"; echo done; exit 1")
+            << int(OpEnum::DO_QUICKUNINST) << int(RET_PUNINSTALL)
+            << kUndefined + QStringLiteral("\nThe server said: ERROR: Product 'kyt-demo' is not installed");
+        QTest::newRow("catch-all row, exit 0: the table's text")
+            << QStringLiteral("echo 'ERROR: odd'") << int(OpEnum::DO_GETDEPOTS) << int(RET_SSHCMDERR)
+            << kUndefined;
+        QTest::newRow("specific row and failed: the table's text")
+            << QStringLiteral("echo \"ERROR: Package file 'x' does not exist\" >&2; exit 1")
+            << int(OpEnum::DO_INSTALL) << int(RET_PINSTALL)
+            << QStringLiteral("Package file error. Check log.");
+        QTest::newRow("md5sum's usage in its precheck")
+            << QStringLiteral("md5sum -h") << int(OpEnum::DO_GENMD5) << int(RET_OK)
+            << QStringLiteral("Command executed.");
+        QTest::newRow("md5sum's usage elsewhere")
+            << QStringLiteral("md5sum -h") << int(OpEnum::DO_GETDEPOTS) << int(RET_SSHCMDERR) << QString();
+    }
+    void exitStatus() {
+        QFETCH(QString, script);
+        QFETCH(int, action);
+        QFETCH(int, ret);
+        QFETCH(QString, message);
+        VeskProcessing p(nullptr, HostKeyPolicy::REFUSE);
+        p.add_secret(QStringLiteral("Pw-9x"));
+        // md5sum's precheck runs in split form, as the job sends it.
+        const QStringList cmd = script == KYT_PRECHECK_MD5 ? VeskProcessing::splitCommand(script)
+                                                           : VeskProcessing::shellCommand(script);
+        QVERIFY(
+            p._processAction(cmd, static_cast<OpEnum>(action), ret == RET_OK ? RET_SSHCMDERR : ret, false));
+        QCOMPARE(p.ret(), ret);
+        if (!message.isEmpty())
+            QCOMPARE(p.retmsg(), message);
+        QCOMPARE(toString(p.rettype()), toString(ret == RET_OK ? MsgEnum::MS_INFO : MsgEnum::MS_ERR));
+        if (ret != RET_OK && !message.startsWith(kUndefined) &&
+            message.contains(QLatin1String("exit status")))
+            QVERIFY(m_log->at(QStringLiteral("ERROR"))
+                        .first()
+                        .startsWith(QLatin1String("Command failed with exit status")));
+        // A clean-up command's status never changes the result.
+        VeskProcessing c(nullptr, HostKeyPolicy::REFUSE);
+        QVERIFY(c._processAction(VeskProcessing::shellCommand(QStringLiteral("exit 1")), OpEnum::DO_DEPLOY,
+                                 RET_SSHCMDERR, false, std::nullopt, true));
+        QCOMPARE(c.ret(), int(RET_OK));
     }
 
     // After the first failure later commands do not run; a clean-up command does and

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
 #include <QtTest>
 
 using namespace kyt;
@@ -456,19 +458,130 @@ private slots:
         QCOMPARE(jobs.at(1).when, QStringLiteral("28 Mar 2027 03:05:00"));
         clearQueue();
 
-        r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, false,
-                                                     QStringLiteral("20270328"), QStringLiteral("0230")));
+        for (bool wol : {true, false}) {
+            r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, wol, false,
+                                                         QStringLiteral("20270328"), QStringLiteral("0230")));
+            QCOMPARE(r.ret, int(RET_SSHCMDERR));
+            QVERIFY2(r.retmsg.contains(QLatin1String("could not work out the time 2027-03-28 02:30")),
+                     qPrintable(r.retmsg));
+            QVERIFY(r.retmsg.contains(QLatin1String("invalid date")));
+            QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
+            QCOMPARE(queue().size(), 0);
+        }
+    }
+
+    // The clocks go back: 02:10 on that day comes twice. The action is at the moment the
+    // server's date names (the second one, 01:10 UTC) and the wake-up 15 minutes of real
+    // time before it, never after; at's own reading of the wall clock is not asked.
+    void wakeUpInTheAutumnOverlap() {
+        clearQueue();
+        const JobResult r =
+            run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, true, true,
+                                                     QStringLiteral("20271031"), QStringLiteral("0210")));
+        QCOMPARE(r.ret, int(RET_OK));
+        QMap<QString, qint64> due; // command -> seconds since 1970
+        for (const QString& line : sb().shell(QStringLiteral("atq -q D -o %s"))
+                                       .outText()
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            due.insert(commandOf(f.at(0)), f.at(1).toLongLong());
+        }
+        QCOMPARE(due.size(), 3);
+        const qint64 action = due.value(KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + kOffice +
+                                        QLatin1Char(' ') + kPc1 + QStringLiteral(" update"));
+        const qint64 wake = due.value(KYT_METHOD_WOL + QLatin1Char(' ') + kPc1);
+        const qint64 onDemand = due.value(KYT_METHOD_ONDEMAND + QLatin1Char(' ') + kPc1);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(action, Qt::UTC),
+                 QDateTime(QDate(2027, 10, 31), QTime(1, 10), Qt::UTC));
+        QCOMPARE(onDemand, action);
+        QCOMPARE(wake, action - 15 * 60);
+        clearQueue();
+    }
+
+    // The server's clock in its own zone, for a window in another one.
+    void serverTime() {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const JobResult r = run(OpEnum::DO_GETSERVERTIME);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(r.ret, int(RET_OK));
+        const JsonObjectList data = std::get<JsonObjectList>(r.data);
+        QCOMPARE(data.size(), 1);
+        const QJsonObject c = data.first();
+        QCOMPARE(c.value(QStringLiteral("zone")).toString(), serverZone());
+        const qint64 epoch = qint64(c.value(QStringLiteral("epoch")).toDouble());
+        QVERIFY(epoch >= before && epoch <= after);
+        const QString offset = sb().ssh(QStringLiteral("date -d @%1 +%z").arg(epoch)).outText().trimmed();
+        QCOMPARE(c.value(QStringLiteral("utcOffset")).toString(), offset);
+        const int seconds = c.value(QStringLiteral("offsetSeconds")).toInt();
+        QVERIFY(seconds == 3600 || seconds == 7200);
+        // Its wall clock, not the workbench's (New York's).
+        QCOMPARE(c.value(QStringLiteral("now")).toString(),
+                 QDateTime::fromSecsSinceEpoch(epoch, Qt::OffsetFromUTC, seconds)
+                     .toString(QStringLiteral("yyyyMMddhhmmss")));
+    }
+
+    // A host group is no client: a group without clients picked in the tree is refused
+    // before anything is scheduled.
+    void hostGroupRefused() {
+        clearQueue();
+        QJsonObject store = sb().store();
+        QJsonArray groups = store.value(QStringLiteral("groups")).toArray();
+        groups.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("empty-room")},
+                                  {QStringLiteral("type"), QStringLiteral("HostGroup")},
+                                  {QStringLiteral("parentGroupId"), QStringLiteral("sandbox")},
+                                  {QStringLiteral("description"), QStringLiteral("No clients")},
+                                  {QStringLiteral("notes"), QString()}});
+        store.insert(QStringLiteral("groups"), groups);
+        QVERIFY(sb().setStore(store));
+        const JobResult r = run(OpEnum::DO_CREATEJOBS,
+                                createOptions({kPc1, QStringLiteral("empty-room")}, {kOffice}, false, false));
         QCOMPARE(r.ret, int(RET_SSHCMDERR));
-        QVERIFY2(r.retmsg.contains(QLatin1String("wake-up time for 2027-03-28 02:30")), qPrintable(r.retmsg));
-        QVERIFY(r.retmsg.contains(QLatin1String("invalid date")));
+        QVERIFY2(r.retmsg.startsWith(
+                     QLatin1String("These are host groups of the server, not clients: empty-room")),
+                 qPrintable(r.retmsg));
         QVERIFY(r.retmsg.contains(QLatin1String("No AT job was created.")));
         QCOMPARE(queue().size(), 0);
+    }
 
-        r = run(OpEnum::DO_CREATEJOBS, createOptions({kPc1}, {kOffice}, false, false,
-                                                     QStringLiteral("20270328"), QStringLiteral("0230")));
+    // "Remove all" refused by atd's deny list: the job fails with the server's words and
+    // every job stays; on an empty queue there is nothing to remove and nothing fails.
+    void deleteAllRefused() {
+        clearQueue();
+        QCOMPARE(run(OpEnum::DO_CREATEJOBS, createOptions({kPc1, kPc2}, {kOffice}, false, false)).ret,
+                 int(RET_OK));
+        QCOMPARE(queue().size(), 2);
+        QVERIFY(sb().setAtDenied(true));
+        const JobResult r = run(OpEnum::DO_DELETEALLJOBS);
+        QVERIFY(sb().setAtDenied(false));
         QCOMPARE(r.ret, int(RET_SSHCMDERR));
-        QVERIFY2(r.retmsg.contains(QLatin1String("invalid date format: 202703280230")), qPrintable(r.retmsg));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QVERIFY2(r.retmsg.contains(QLatin1String("You do not have permission to use atq.")),
+                 qPrintable(r.retmsg));
+        QCOMPARE(queue().size(), 2);
+        QCOMPARE(run(OpEnum::DO_DELETEALLJOBS).ret, int(RET_OK));
         QCOMPARE(queue().size(), 0);
+        QCOMPARE(run(OpEnum::DO_DELETEALLJOBS).ret, int(RET_OK));
+    }
+
+    // A queue listing that cannot be read is an error, not an empty list.
+    void unreadableListing() {
+        const QString fakeAtq = sb().sandboxDir() + QStringLiteral("/bin/atq");
+        {
+            QFile f(fakeAtq);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho 'queue is being rebuilt'\n");
+        }
+        QVERIFY(QFile::setPermissions(fakeAtq, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const JobResult list = run(OpEnum::DO_GETATJOBS);
+        const JobResult removal = run(OpEnum::DO_DELETEALLJOBS);
+        QFile::remove(fakeAtq);
+        for (const JobResult& r : {list, removal}) {
+            QCOMPARE(r.ret, int(RET_SSHCMDERR));
+            QCOMPARE(r.retmsg,
+                     QStringLiteral("The AT job list of the server could not be read. See Log for details."));
+        }
+        QCOMPARE(std::get<TextRows>(list.data), TextRows());
     }
 
     // The same round trip in the local shell, when the server is this machine.

@@ -139,12 +139,13 @@ private slots:
     void unlockCommand() {
         QCOMPARE(
             depotjobs::unlockCommand(QStringLiteral("prod"), QStringLiteral("depot1")),
-            QStringLiteral("vesk-admin -d method  productOnDepot_getObjects '[]' "
+            QStringLiteral("{ vesk-admin -d method  productOnDepot_getObjects '[]' "
                            "'{\"productId\":\"prod\", \"depotId\":\"depot1\"}'"
+                           " || echo \"kyt-unlock-read-status $?\" >&2; }"
                            " | sed  -e 's/\"locked\": true/\"locked\": false/' > /tmp/update_objects.json"));
         const QString hostile = QStringLiteral("it's \"x\"\\ $(touch /tmp/p);`id`");
         const QString cmd = depotjobs::unlockCommand(hostile, QStringLiteral("d1"));
-        const QString filterPart = cmd.left(cmd.indexOf(KYT_METHOD_UNLOCKPRODUCTS));
+        const QString filterPart = cmd.mid(2, cmd.indexOf(QStringLiteral(" || ")) - 2);
         const QStringList words = shellWords(filterPart);
         QCOMPARE(words.size(), 6);
         QCOMPARE(words.at(4), QStringLiteral("[]"));
@@ -153,6 +154,12 @@ private slots:
         QCOMPARE(e.error, QJsonParseError::NoError);
         QCOMPARE(filter.value(QStringLiteral("productId")).toString(), hostile);
         QCOMPARE(filter.value(QStringLiteral("depotId")).toString(), QStringLiteral("d1"));
+        // The read's own failure is told apart from what the tool said.
+        QCOMPARE(depotjobs::unlockReadFailure(QStringLiteral("note\nkyt-unlock-read-status 3\n")),
+                 std::optional<int>(3));
+        QCOMPARE(depotjobs::unlockReadFailure(QStringLiteral("ERROR: kyt-unlock-read-status x")),
+                 std::nullopt);
+        QCOMPARE(depotjobs::unlockReadFailure(QString()), std::nullopt);
     }
 
     void packageStems_data() {
@@ -242,56 +249,187 @@ private slots:
     // ---- at jobs ----------------------------------------------------------------------
 
     // The lead time is real time in the server's time zone (here this machine's, CET with
-    // daylight saving time): the command runs in a local shell as it would on the server.
-    // Across the spring change the wake-up moves an hour further back; in the autumn the
-    // repeated hour counts twice.
+    // daylight saving time): the script runs in a local shell as it would on the server and
+    // gives the action and the wake-up as UTC minutes and the wake-up on the wall clock.
+    // Across the spring gap the wake-up moves an hour further back; in the autumn the
+    // repeated hour counts twice, and the wake-up stays before the action in real time.
     void leadTime_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("actionUtc");
+        QTest::addColumn<QString>("wakeUtc");
         QTest::addColumn<QString>("wake");
         QTest::newRow("15 minutes, midnight crossed")
             << QStringLiteral("15") << QStringLiteral("20261213") << QStringLiteral("0005")
+            << QStringLiteral("202612122305") << QStringLiteral("202612122250")
             << QStringLiteral("202612122350");
         QTest::newRow("new year crossed") << QStringLiteral("30") << QStringLiteral("30000101")
-                                          << QStringLiteral("0010") << QStringLiteral("299912312340");
+                                          << QStringLiteral("0010") << QStringLiteral("299912312310")
+                                          << QStringLiteral("299912312240") << QStringLiteral("299912312340");
         QTest::newRow("same hour") << QStringLiteral(" 5 ") << QStringLiteral("29991230")
-                                   << QStringLiteral("2359") << QStringLiteral("299912302354");
+                                   << QStringLiteral("2359") << QStringLiteral("299912302259")
+                                   << QStringLiteral("299912302254") << QStringLiteral("299912302354");
         QTest::newRow("not a number") << QStringLiteral("abc") << QStringLiteral("20261213")
-                                      << QStringLiteral("0005") << QStringLiteral("202612130005");
-        QTest::newRow("fraction") << QStringLiteral("2.5") << QStringLiteral("20261213")
-                                  << QStringLiteral("0005") << QStringLiteral("202612130005");
-        QTest::newRow("over the spring gap") << QStringLiteral("15") << QStringLiteral("20260329")
-                                             << QStringLiteral("0310") << QStringLiteral("202603290155");
-        QTest::newRow("over the autumn change") << QStringLiteral("120") << QStringLiteral("20261025")
-                                                << QStringLiteral("0310") << QStringLiteral("202610250210");
-        QTest::newRow("summer, midnight crossed") << QStringLiteral("20") << QStringLiteral("20260701")
-                                                  << QStringLiteral("0010") << QStringLiteral("202606302350");
+                                      << QStringLiteral("0005") << QStringLiteral("202612122305")
+                                      << QStringLiteral("202612122305") << QStringLiteral("202612130005");
+        QTest::newRow("over the spring gap")
+            << QStringLiteral("15") << QStringLiteral("20260329") << QStringLiteral("0310")
+            << QStringLiteral("202603290110") << QStringLiteral("202603290055")
+            << QStringLiteral("202603290155");
+        QTest::newRow("over the autumn change")
+            << QStringLiteral("120") << QStringLiteral("20261025") << QStringLiteral("0310")
+            << QStringLiteral("202610250210") << QStringLiteral("202610250010")
+            << QStringLiteral("202610250210");
+        QTest::newRow("in the repeated hour")
+            << QStringLiteral("15") << QStringLiteral("20271031") << QStringLiteral("0210")
+            << QStringLiteral("202710310110") << QStringLiteral("202710310055")
+            << QStringLiteral("202710310255");
+        QTest::newRow("summer, midnight crossed")
+            << QStringLiteral("20") << QStringLiteral("20260701") << QStringLiteral("0010")
+            << QStringLiteral("202606302210") << QStringLiteral("202606302150")
+            << QStringLiteral("202606302350");
     }
     void leadTime() {
         QFETCH(QString, setting);
         QFETCH(QString, date);
         QFETCH(QString, time);
+        QFETCH(QString, actionUtc);
+        QFETCH(QString, wakeUtc);
         QFETCH(QString, wake);
         const int lead = atjobs::leadMinutes(setting);
-        if (lead == 0) {
-            QCOMPARE(date + time, wake); // no lead time: nothing to work out
-            return;
-        }
-        const std::optional<QStringList> cmd = atjobs::wakeUpCommand(date, time, lead);
+        const std::optional<QStringList> cmd = atjobs::momentsCommand(date, time, lead);
         QVERIFY(cmd);
         QProcess p;
         p.start(cmd->first(), cmd->mid(1));
         QVERIFY(p.waitForFinished());
-        QCOMPARE(atjobs::wakeUpMoment(QString::fromUtf8(p.readAllStandardOutput())),
-                 std::optional<QString>(wake));
-        // A moment the server's clock skips has no wake-up time.
+        const std::optional<atjobs::ServerMoments> m =
+            atjobs::serverMoments(QString::fromUtf8(p.readAllStandardOutput()));
+        QVERIFY(m);
+        QCOMPARE(m->actionUtc, actionUtc);
+        QCOMPARE(m->wakeUtc, wakeUtc);
+        QCOMPARE(m->wakeLocal, wake);
+    }
+
+    // A moment the server's clock skips has no moments; an invalid date runs nothing; an
+    // answer with the wake-up after the action or not three moments is refused.
+    void momentsRefused() {
         const std::optional<QStringList> gap =
-            atjobs::wakeUpCommand(QStringLiteral("20260329"), QStringLiteral("0230"), 15);
+            atjobs::momentsCommand(QStringLiteral("20260329"), QStringLiteral("0230"), 15);
+        QProcess p;
         p.start(gap->first(), gap->mid(1));
         QVERIFY(p.waitForFinished());
-        QCOMPARE(atjobs::wakeUpMoment(QString::fromUtf8(p.readAllStandardOutput())), std::nullopt);
-        QVERIFY(!atjobs::wakeUpCommand(QStringLiteral("20260230"), QStringLiteral("0100"), 15));
+        QVERIFY(p.exitCode() != 0);
+        QCOMPARE(atjobs::serverMoments(QString::fromUtf8(p.readAllStandardOutput())), std::nullopt);
+        QVERIFY(!atjobs::momentsCommand(QStringLiteral("20260230"), QStringLiteral("0100"), 15));
+        QVERIFY(atjobs::serverMoments(QStringLiteral("202610250210 202610250010 202610250210\n")));
+        QVERIFY(!atjobs::serverMoments(QStringLiteral("202610250210 202610250211 202610250211")));
+        QVERIFY(!atjobs::serverMoments(QStringLiteral("202610250210 202610250010")));
+        QVERIFY(!atjobs::serverMoments(QStringLiteral("202613250210 202610250010 202610250210")));
+    }
+
+    // With UTC moments every at runs with TZ=UTC0 and gets its UTC minute; messages keep
+    // the wall-clock moments.
+    void createScriptWithUtcMoments() {
+        atjobs::CreateRequest r;
+        r.clients = QStringList{QStringLiteral("c1")};
+        r.products = QStringList{QStringLiteral("p1")};
+        r.date = QStringLiteral("20271031");
+        r.time = QStringLiteral("0210");
+        r.wol = true;
+        r.wake = QStringLiteral("202710310255");
+        r.actionUtc = QStringLiteral("202710310110");
+        r.wakeUtc = QStringLiteral("202710310055");
+        const QString status = QStringLiteral("; echo \"kyt-at-exit $?\" >&2\n");
+        QCOMPARE(
+            atjobs::createScript(r),
+            std::optional<QString>(
+                QStringLiteral(
+                    "echo 'vesk-admin -d method powerOnHost c1' | TZ=UTC0 at -q D -t 202710310055") +
+                status +
+                QStringLiteral("echo 'vesk-admin -d method setProductActionRequestWithDependencies p1 c1 "
+                               "setup' | TZ=UTC0 at -q D -t 202710310110") +
+                status));
+        const QVector<atjobs::CreatedLine> lines = atjobs::scriptJobs(r);
+        QCOMPARE(lines.at(0).moment, QStringLiteral("202710310255"));
+        QCOMPARE(lines.at(1).moment, QStringLiteral("202710310210"));
+        r.wakeUtc = QStringLiteral("2027103100;5");
+        QVERIFY(!atjobs::createScript(r));
+    }
+
+    // The server's clock as its script prints it; the zone's name from $TZ, /etc/timezone
+    // or the link /etc/localtime, in that order.
+    void serverClock_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("TZ") << QStringLiteral("1824945000 20271031021000 +0100 CET\nEurope/Berlin\nEtc/UTC\n"
+                                              "/usr/share/zoneinfo/Etc/UTC\n")
+                            << QStringLiteral("Europe/Berlin") << 3600;
+        QTest::newRow("TZ with colon")
+            << QStringLiteral("1 19700101000001 -0500 EST\n:America/New_York\n\n\n")
+            << QStringLiteral("America/New_York") << -18000;
+        QTest::newRow("etc timezone") << QStringLiteral("1 19700101000001 +0530 IST\n\nAsia/Kolkata\n\n")
+                                      << QStringLiteral("Asia/Kolkata") << 19800;
+        QTest::newRow("localtime link")
+            << QStringLiteral("1 19700101000001 +0000 UTC\n\n\n/usr/share/zoneinfo/Etc/UTC\n")
+            << QStringLiteral("Etc/UTC") << 0;
+        QTest::newRow("nothing named")
+            << QStringLiteral("1 19700101000001 +0200 EET\n\n\n\n") << QStringLiteral("EET") << 7200;
+    }
+    void serverClock() {
+        QFETCH(QString, output);
+        QFETCH(QString, zone);
+        QFETCH(int, offset);
+        const std::optional<atjobs::ServerClock> c = atjobs::parseServerClock(output);
+        QVERIFY(c);
+        QCOMPARE(c->zone, zone);
+        QCOMPARE(c->offsetSeconds, offset);
+        QVERIFY(!atjobs::parseServerClock(QStringLiteral("date: invalid\n")));
+        QVERIFY(!atjobs::parseServerClock(QStringLiteral("1 2027 +0100 CET\n")));
+    }
+
+    // Client lines of the deployment: each client once, addresses with octets over 255 and
+    // what is no host name skipped.
+    void deployClients() {
+        const deployjob::ClientCheck c = deployjob::checkClients(
+            {QStringLiteral(" pc1.example "), QStringLiteral("10.1.2.3"), QStringLiteral("10.1.2.300"),
+             QStringLiteral("PC1.example"), QString(), QStringLiteral("10.1.2.3"), QStringLiteral("x y"),
+             QStringLiteral("10.1.2"), QStringLiteral("256.1.1.1"), QStringLiteral("host-2"),
+             QStringLiteral("0.0.0.0"), QStringLiteral("1.2.3.0004")});
+        QCOMPARE(c.clients, (QStringList{QStringLiteral("pc1.example"), QStringLiteral("10.1.2.3"),
+                                         QStringLiteral("host-2"), QStringLiteral("0.0.0.0")}));
+        QCOMPARE(c.skipped,
+                 (QStringList{QStringLiteral("10.1.2.300"), QStringLiteral("x y"), QStringLiteral("10.1.2"),
+                              QStringLiteral("256.1.1.1"), QStringLiteral("1.2.3.0004")}));
+        QCOMPARE(c.duplicates, (QStringList{QStringLiteral("PC1.example"), QStringLiteral("10.1.2.3")}));
+    }
+
+    // The locked-products filter takes the id the server reports for a depot named by
+    // id, by the server's own name or address, or by a depot's address.
+    void depotIds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("id") << QStringLiteral("depot-north.test") << QStringLiteral("depot-north.test");
+        QTest::newRow("id in other case")
+            << QStringLiteral("Depot-North.test") << QStringLiteral("depot-north.test");
+        QTest::newRow("server by address") << QStringLiteral("10.231.77.2") << QStringLiteral("config.test");
+        QTest::newRow("server by short name") << QStringLiteral("config") << QStringLiteral("config.test");
+        QTest::newRow("depot by address") << QStringLiteral("10.0.0.9") << QStringLiteral("depot-north.test");
+        QTest::newRow("nothing") << QStringLiteral("depot-west.test") << QString();
+    }
+    void depotIds() {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        const JsonObjectList depots{{{QStringLiteral("id"), QStringLiteral("config.test")},
+                                     {QStringLiteral("type"), QStringLiteral("VeskConfigserver")},
+                                     {QStringLiteral("ipAddress"), QStringLiteral("127.0.0.1")}},
+                                    {{QStringLiteral("id"), QStringLiteral("depot-north.test")},
+                                     {QStringLiteral("type"), QStringLiteral("VeskDepotserver")},
+                                     {QStringLiteral("ipAddress"), QStringLiteral("10.0.0.9")}}};
+        const std::optional<QString> found =
+            queryjobs::depotIdFor(depots, name, {QStringLiteral("10.231.77.2"), QStringLiteral("config")});
+        QCOMPARE(found.value_or(QString()), id);
     }
 
     // Two clients (one given twice), two products, wake-up and on-demand: twelve lines,

@@ -241,18 +241,26 @@ private slots:
         }
     }
 
-    // A tool that fails gives an error result and no data; the product list is not
-    // scanned for errors. Output that is no complete list gives no data at all.
+    // A tool that fails gives an error result and no data: with an error text the scan's
+    // message and the tool's words, without one its exit status and last words. The product
+    // list is not scanned, but its exit status counts. Output that is no complete list
+    // gives no data at all.
     void queryFailures_data() {
         QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("method");
         QTest::addColumn<bool>("scanned");
         for (OpEnum a : {OpEnum::DO_GETDEPOTS, OpEnum::DO_GETCLIENTS, OpEnum::DO_GETGROUPS,
                          OpEnum::DO_GETCLIENTGROUPS, OpEnum::DO_GETPRODUCTS, OpEnum::DO_GETCLIENTSONDEPOTS,
                          OpEnum::DO_GETPRODUCTSONDEPOTS, OpEnum::DO_GETLOCKEDPRODUCTS})
-            QTest::addRow("%s", qPrintable(toString(a))) << int(a) << (a != OpEnum::DO_GETPRODUCTS);
+            QTest::addRow("%s", qPrintable(toString(a)))
+                << int(a)
+                << (a == OpEnum::DO_GETLOCKEDPRODUCTS ? QStringLiteral("productOnDepot_getObjects")
+                                                      : QString())
+                << (a != OpEnum::DO_GETPRODUCTS);
     }
     void queryFailures() {
         QFETCH(int, action);
+        QFETCH(QString, method);
         QFETCH(bool, scanned);
         const auto a = static_cast<OpEnum>(action);
         const auto empty = [](const JobData& d) {
@@ -262,21 +270,34 @@ private slots:
                 return t->isEmpty();
             return false;
         };
-        QVERIFY(
-            sb().addFault(fault(QStringLiteral("vesk-admin"), QStringLiteral("ERROR: Backend unavailable"))));
+        const QString failed = QStringLiteral("The command failed on the server (exit status 1).");
+        const QString said = QStringLiteral("\nThe server said: ERROR: Backend unavailable");
+        QVERIFY(sb().addFault(
+            fault(QStringLiteral("vesk-admin"), QStringLiteral("ERROR: Backend unavailable"), 1, method)));
         JobResult r = run(a);
         QVERIFY(empty(r.data));
-        if (scanned) {
-            QCOMPARE(r.ret, int(RET_SSHCMDERR));
-            QCOMPARE(toString(r.rettype), toString(MsgEnum::MS_ERR));
-            QCOMPARE(r.retmsg, kUndefined);
-        } else {
-            QCOMPARE(r.ret, int(RET_OK));
-        }
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(toString(r.rettype), toString(MsgEnum::MS_ERR));
+        QCOMPARE(r.retmsg, (scanned ? kUndefined : failed) + said);
+
+        // Silent: nothing on either stream, exit status 1.
+        QJsonObject silent{{QStringLiteral("tool"), QStringLiteral("vesk-admin")},
+                           {QStringLiteral("exitCode"), 1}};
+        if (!method.isEmpty())
+            silent.insert(QStringLiteral("match"), method);
+        QVERIFY(sb().addFault(silent));
+        r = run(a);
+        QVERIFY(empty(r.data));
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QCOMPARE(r.retmsg, failed + QStringLiteral(" It said nothing. See Log for details."));
+
         // A cut-off answer on standard output, exit status 0: nothing of it is kept.
-        QVERIFY(sb().addFault({{QStringLiteral("tool"), QStringLiteral("vesk-admin")},
-                               {QStringLiteral("print"), QStringLiteral("[{\"id\": \"half\"},")},
-                               {QStringLiteral("exitCode"), 0}}));
+        QJsonObject cut{{QStringLiteral("tool"), QStringLiteral("vesk-admin")},
+                        {QStringLiteral("print"), QStringLiteral("[{\"id\": \"half\"},")},
+                        {QStringLiteral("exitCode"), 0}};
+        if (!method.isEmpty())
+            cut.insert(QStringLiteral("match"), method);
+        QVERIFY(sb().addFault(cut));
         r = run(a);
         QCOMPARE(r.ret, int(RET_OK));
         QVERIFY(empty(r.data));
@@ -320,7 +341,70 @@ private slots:
         QVERIFY(sb().setProductLocked(QStringLiteral("demo-office"), kNorth, false));
     }
 
+    // The server set by address (the window offers "<address> (only config server)"): the
+    // filter holds the config server's id as the server reports it, although a depot has
+    // that address in the store; a name no depot has is said to match nothing.
+    void lockedProductsOfServerByAddress() {
+        const QString address = QStringLiteral("10.231.77.2");
+        const QString configId = sb().configServerId();
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-tools"), configId, true));
+        const QString host = sb().host();
+        VeskProcessing::NetworkSeams seams;
+        seams.resolve = [host, address](const QString& name) {
+            return name == address || name == test::JobSandbox::serverName() ? std::optional<QString>(host)
+                                                                             : std::nullopt;
+        };
+        seams.localAddress = [] {
+            return QStringLiteral("192.0.2.250");
+        };
+        seams.loopbackIsLocal = false;
+        VeskProcessing::setNetworkSeams(seams);
+        cfg().set_vesk_server(address);
+        JobResult byServer = run(OpEnum::DO_GETLOCKEDPRODUCTS);
+        JobResult byOption = run(OpEnum::DO_GETLOCKEDPRODUCTS, depotOption(address));
+        const QStringList lastArgs = argsOf(sb().calls(QStringLiteral("vesk-admin")).last());
+        const JobResult unknown =
+            run(OpEnum::DO_GETLOCKEDPRODUCTS, depotOption(QStringLiteral("depot-west.test")));
+        cfg().set_vesk_server(test::JobSandbox::serverName());
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-tools"), configId, false));
+        for (const JobResult& r : {byServer, byOption}) {
+            QCOMPARE(r.ret, int(RET_OK));
+            QCOMPARE(keys(std::get<JsonObjectList>(r.data), {"productId", "depotId"}),
+                     QStringList{QStringLiteral("demo-tools|") + configId});
+        }
+        QCOMPARE(lastArgs.last(), QStringLiteral("\"depotId\":\"") + configId + QStringLiteral("\"}'"));
+        QCOMPARE(unknown.ret, int(RET_SSHCMDERR));
+        QCOMPARE(
+            unknown.retmsg,
+            QStringLiteral("No depot of the server matches \"depot-west.test\": no locked products listed."));
+        QVERIFY(std::get<JsonObjectList>(unknown.data).isEmpty());
+    }
+
     // ---- unlocking ------------------------------------------------------------------
+
+    // The object read fails with a non-zero exit status and no error text: the job ends
+    // with RET_PUNLOCK, names the product and writes no objects.
+    void unlockReadFailsSilently() {
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-office"), kNorth, true));
+        QVERIFY(sb().addFault({{QStringLiteral("tool"), QStringLiteral("vesk-admin")},
+                               {QStringLiteral("match"), QStringLiteral("productOnDepot_getObjects")},
+                               {QStringLiteral("exitCode"), 1}}));
+        sb().clearCalls();
+        JobOptions o = depotOption(kNorth);
+        o.productlist = QStringList{QStringLiteral("demo-office")};
+        const JobResult r = run(OpEnum::DO_UNLOCKPRODUCTS, o);
+        QCOMPARE(r.ret, int(RET_PUNLOCK));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QVERIFY2(r.retmsg.contains(QLatin1String("demo-office")) &&
+                     r.retmsg.contains(QLatin1String("exit status 1")),
+                 qPrintable(r.retmsg));
+        QStringList methods;
+        for (const QJsonValue& c : sb().calls(QStringLiteral("vesk-admin")))
+            methods << argsOf(c).value(2);
+        QCOMPARE(methods, QStringList{QStringLiteral("productOnDepot_getObjects")});
+        QCOMPARE(lockedOn(QStringLiteral("demo-office"), kNorth), std::optional<bool>(true));
+        QVERIFY(sb().setProductLocked(QStringLiteral("demo-office"), kNorth, false));
+    }
 
     // The second product's first step fails: the first is unlocked, the second untouched.
     void unlockStopsAtFailure() {
@@ -710,6 +794,38 @@ private slots:
         QCOMPARE(run(OpEnum::DO_DEPLOY, o).ret, int(RET_SSHCMDERR));
         QVERIFY(m_env.logText().contains(QLatin1String("ERROR: password ***SECRET*** refused")));
         QVERIFY(!existsOnServer(deployjob::kDeployScript));
+    }
+
+    // Client lines: a client given twice is deployed once, an address with an octet over
+    // 255 and a line that names no host are skipped and listed in the result; with no
+    // client left nothing is written or run.
+    void deploySkipsLines() {
+        sb().clearCalls();
+        JobOptions o;
+        o.clientlist =
+            QStringList{QStringLiteral("new-010.sandbox.test"), QStringLiteral("10.1.2.300"),
+                        QStringLiteral("NEW-010.sandbox.test"), QStringLiteral("x; touch /tmp/pwned")};
+        o.options = deployOptions();
+        JobResult r = run(OpEnum::DO_DEPLOY, o);
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY(r.rettype == MsgEnum::MS_WARN);
+        QCOMPARE(r.retmsg, QStringLiteral("These lines were skipped (no valid client name or IPv4 address):\n"
+                                          "- 10.1.2.300\n- x; touch /tmp/pwned"));
+        QJsonArray calls = deployCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(argsOf(calls.at(0)).last(), QStringLiteral("new-010.sandbox.test"));
+        QVERIFY(!existsOnServer(deployjob::kDeployScript));
+
+        sb().clearCalls();
+        o.clientlist = QStringList{QStringLiteral("10.1.2.300")};
+        const QString log = m_env.logText();
+        r = run(OpEnum::DO_DEPLOY, o);
+        QCOMPARE(r.ret, int(RET_SSHCMDERR));
+        QVERIFY(r.rettype == MsgEnum::MS_ERR);
+        QCOMPARE(r.retmsg, QStringLiteral("These lines were skipped (no valid client name or IPv4 address):\n"
+                                          "- 10.1.2.300\nNothing was deployed."));
+        QVERIFY(deployCalls().isEmpty());
+        QVERIFY(!m_env.logText().mid(log.size()).contains(QLatin1String("Copying file")));
     }
 
     // Without winexe nothing is written and nothing deployed.

@@ -4,6 +4,7 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "jobtable.h"
+#include "queryjobs.h"
 #include "runners.h"
 #include "veskprocessing.h"
 
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace kyt {
 
@@ -104,10 +107,10 @@ std::optional<QStringList> shellWords(const QString& line) {
     return out;
 }
 
-QString scriptLine(const QString& jobText, const QString& when) {
-    return QStringLiteral("echo ") + shell_quote(jobText) + QStringLiteral(" | ") + KYT_AT_CREATE +
-           QLatin1Char(' ') + when + QStringLiteral("; echo \"") + kExitMarker +
-           QStringLiteral(" $?\" >&2\n");
+QString scriptLine(const CreatedLine& line) {
+    return QStringLiteral("echo ") + shell_quote(line.jobText) + QStringLiteral(" | ") +
+           (line.atUtc ? QStringLiteral("TZ=UTC0 ") : QString()) + KYT_AT_CREATE + QLatin1Char(' ') +
+           line.atMoment + QStringLiteral("; echo \"") + kExitMarker + QStringLiteral(" $?\" >&2\n");
 }
 
 // Copies the script and runs it. Nothing runs unless this job's own script reached the
@@ -184,6 +187,68 @@ void reportCreated(VeskProcessing& p, const QVector<CreatedLine>& lines) {
     p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, text.join(QLatin1Char('\n')));
 }
 
+// The queue D as atq printed it. A refused atq (it says why and ends with a non-zero
+// status) or output that is no queue fails the job: an empty list would read as "no jobs".
+std::optional<TextRows> readQueue(VeskProcessing& p, const QString& queueOut) {
+    if (p.ret() != RET_OK)
+        return std::nullopt;
+    if (p.last_exit_status() != 0) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("The job queue could not be read: ") + words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     VeskProcessingTexts::tr("The server refused to list the AT jobs: %1").arg(words));
+        return std::nullopt;
+    }
+    std::optional<TextRows> queue = parseQueue(queueOut);
+    if (!queue) {
+        VeskProcessing::logger().error(QStringLiteral("The job queue could not be read: ") +
+                                       p._obscurepass(queueOut.trimmed()));
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     VeskProcessingTexts::tr("The AT job list of the server could not be read. See Log for "
+                                             "details."));
+    }
+    return queue;
+}
+
+// A host group is no client: at would run a product action for a client of that name,
+// which the server refuses when the job is due. Refuses the whole job before anything is
+// scheduled when a name is one of the server's host groups.
+bool refuseHostGroups(VeskProcessing& p, const QStringList& clients) {
+    const std::optional<QString> out =
+        p._processAction(KYT_METHOD_GETGROUPS, OpEnum::DO_CREATEJOBS, RET_SSHCMDERR, false);
+    if (!out || p.ret() != RET_OK)
+        return false;
+    const std::optional<JsonObjectList> groups = queryjobs::parseJsonObjects(*out);
+    if (!groups) {
+        VeskProcessing::logger().error(QStringLiteral("The host groups of the server could not be read"));
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     VeskProcessingTexts::tr("The host groups of the server could not be read. No AT job was "
+                                             "created. See Log for details."));
+        return false;
+    }
+    QSet<QString> groupIds;
+    for (const QJsonObject& g : *groups)
+        groupIds.insert(g.value(QStringLiteral("id")).toString());
+    QStringList named;
+    for (const QString& c : clients) {
+        if (groupIds.contains(c) && !named.contains(c))
+            named << c;
+    }
+    if (named.isEmpty())
+        return true;
+    VeskProcessing::logger().error(QStringLiteral("Host groups given as clients: ") +
+                                   named.join(QStringLiteral(", ")));
+    VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+    p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                 VeskProcessingTexts::tr("These are host groups of the server, not clients: %1\nChoose the "
+                                         "clients of a group. No AT job was created.")
+                     .arg(named.join(QStringLiteral(", "))));
+    return false;
+}
+
 JobData createJobs(VeskProcessing& p, const JobOptions& o) {
     p.logBanner(QStringLiteral("CREATE AT JOBS"));
     CreateRequest request;
@@ -208,40 +273,45 @@ JobData createJobs(VeskProcessing& p, const JobOptions& o) {
         return invalid();
     if (request.products.isEmpty())
         return EmptyList{};
+    if (!refuseHostGroups(p, request.clients))
+        return AbsentOutput{};
     const ConfigHandler* cfg = ConfigHandler::cfg();
     const int lead = request.wol ? leadMinutes(cfg ? cfg->wol_lead_time() : QString()) : 0;
+    // Only the server knows when its clocks change: it turns the moment on its wall clock
+    // into UTC minutes (and the wake-up into real time before it), which at then reads with
+    // TZ=UTC0, so that no moment is taken for the other occurrence of a repeated hour.
+    const std::optional<QString> out = p._processAction(*momentsCommand(request.date, request.time, lead),
+                                                        OpEnum::DO_CREATEJOBS, RET_SSHCMDERR, false);
+    if (!out)
+        return AbsentOutput{};
+    const std::optional<ServerMoments> moments = serverMoments(*out);
+    if (!moments) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("The moments of the jobs could not be worked out: ") +
+                                       words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(
+            RET_SSHCMDERR, MsgEnum::MS_ERR,
+            VeskProcessingTexts::tr("The server could not work out the time %1 (is it a time of that "
+                                    "day in the server's time zone?): %2\nNo AT job was created.")
+                .arg(momentText(request.date + request.time), words));
+        return AbsentOutput{};
+    }
+    request.actionUtc = moments->actionUtc;
     if (lead != 0) {
-        // The lead time is real time in the server's time zone: only the server knows when
-        // its clocks change.
-        const std::optional<QString> out = p._processAction(*wakeUpCommand(request.date, request.time, lead),
-                                                            OpEnum::DO_CREATEJOBS, RET_SSHCMDERR, false);
-        if (!out)
-            return AbsentOutput{};
-        const std::optional<QString> wake = wakeUpMoment(*out);
-        if (!wake) {
-            const QString words = serverWords(p);
-            VeskProcessing::logger().error(QStringLiteral("The wake-up moment could not be worked out: ") +
-                                           words);
-            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-            p.set_result(
-                RET_SSHCMDERR, MsgEnum::MS_ERR,
-                VeskProcessingTexts::tr("The server could not work out the wake-up time for %1 (is it a time "
-                                        "of that day in the server's time zone?): %2\nNo AT job was created.")
-                    .arg(momentText(request.date + request.time), words));
-            return AbsentOutput{};
-        }
-        request.wake = *wake;
+        request.wake = moments->wakeLocal;
+        request.wakeUtc = moments->wakeUtc;
     }
     const std::optional<QString> script = createScript(request);
     if (!script)
         return invalid();
     QVector<CreatedLine> lines = scriptJobs(request);
-    const std::optional<QString> out = runScript(p, *script, OpEnum::DO_CREATEJOBS);
-    if (!out)
+    const std::optional<QString> scriptOut = runScript(p, *script, OpEnum::DO_CREATEJOBS);
+    if (!scriptOut)
         return AbsentOutput{};
     readCreateOutput(lines, p.last_errors());
     reportCreated(p, lines);
-    return outputData(out);
+    return outputData(scriptOut);
 }
 
 JobData listJobs(VeskProcessing& p, const JobOptions&) {
@@ -250,20 +320,8 @@ JobData listJobs(VeskProcessing& p, const JobOptions&) {
         p._processAction(KYT_AT_QUEUE, OpEnum::DO_GETATJOBS, RET_SSHCMDERR, false);
     if (!queueOut)
         return TextRows();
-    if (p.last_exit_status() != 0 && p.ret() == RET_OK) {
-        const QString words = serverWords(p);
-        VeskProcessing::logger().error(QStringLiteral("The job queue could not be read: ") + words);
-        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
-        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
-                     VeskProcessingTexts::tr("The server refused to list the AT jobs: %1").arg(words));
-        return TextRows();
-    }
-    const std::optional<TextRows> queue = parseQueue(*queueOut);
-    if (!queue) {
-        VeskProcessing::logger().warning(QStringLiteral("The job queue could not be read; no jobs listed."));
-        return TextRows();
-    }
-    if (queue->isEmpty())
+    const std::optional<TextRows> queue = readQueue(p, *queueOut);
+    if (!queue || queue->isEmpty())
         return TextRows();
     QStringList ids;
     for (const QStringList& job : *queue)
@@ -293,10 +351,54 @@ JobData deleteJobs(VeskProcessing& p, const JobOptions& o) {
     return outputData(out);
 }
 
+// Lists queue D and removes its jobs by id. atrm without ids prints its usage and fails, so
+// an empty queue runs nothing; a refused listing or any word of atrm fails the job.
 JobData deleteAllJobs(VeskProcessing& p, const JobOptions&) {
     p.logBanner(QStringLiteral("DELETE ALL AT JOBS"));
-    return outputData(p._processAction(VeskProcessing::shellCommand(KYT_AT_REMOVE_ALL),
-                                       OpEnum::DO_DELETEALLJOBS, RET_SSHCMDERR, false));
+    const std::optional<QString> queueOut =
+        p._processAction(KYT_AT_QUEUE, OpEnum::DO_DELETEALLJOBS, RET_SSHCMDERR, false);
+    if (!queueOut)
+        return AbsentOutput{};
+    const std::optional<TextRows> queue = readQueue(p, *queueOut);
+    if (!queue)
+        return AbsentOutput{};
+    if (queue->isEmpty()) {
+        VeskProcessing::logger().sshinfo(QStringLiteral("No AT job in queue D"));
+        return QString();
+    }
+    QStringList cmd = VeskProcessing::splitCommand(KYT_AT_REMOVE);
+    for (const QStringList& job : *queue)
+        cmd << job.at(2);
+    const std::optional<QString> out = p._processAction(cmd, OpEnum::DO_DELETEALLJOBS, RET_SSHCMDERR, false);
+    if (out && p.ret() == RET_OK &&
+        (p.last_exit_status() != 0 || !p.last_errors().trimmed().isEmpty() || !out->trimmed().isEmpty())) {
+        const QString words = serverWords(p);
+        VeskProcessing::logger().error(QStringLiteral("AT jobs not removed: ") + words);
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     VeskProcessingTexts::tr("The server did not remove every AT job: %1").arg(words));
+    }
+    return outputData(out);
+}
+
+JobData serverTime(VeskProcessing& p, const JobOptions&) {
+    p.logBanner(QStringLiteral("GET SERVER TIME"));
+    const std::optional<QString> out = p._processAction(VeskProcessing::shellCommand(kClockScript),
+                                                        OpEnum::DO_GETSERVERTIME, RET_SSHCMDERR, false);
+    if (!out || p.ret() != RET_OK)
+        return JsonObjectList();
+    const std::optional<ServerClock> clock = parseServerClock(*out);
+    if (!clock) {
+        VeskProcessing::logger().error(QStringLiteral("The server's clock could not be read: ") +
+                                       p._obscurepass(out->trimmed()));
+        VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+        p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                     VeskProcessingTexts::tr("The server's time could not be read. See Log for details."));
+        return JsonObjectList();
+    }
+    VeskProcessing::logger().sshinfo(QStringLiteral("Server time: ") + clock->now + QLatin1Char(' ') +
+                                     clock->utcOffset + QLatin1Char(' ') + clock->zone);
+    return JsonObjectList{clock->toJson()};
 }
 
 } // namespace
@@ -307,25 +409,32 @@ int leadMinutes(const QString& setting) {
     return ok ? minutes : 0;
 }
 
-std::optional<QStringList> wakeUpCommand(const QString& date, const QString& time, int leadMinutes) {
+std::optional<QStringList> momentsCommand(const QString& date, const QString& time, int leadMinutes) {
     const auto at = moment(date, time);
     if (!at)
         return std::nullopt;
     return QStringList{QStringLiteral("sh"),
                        QStringLiteral("-c"),
-                       QStringLiteral("t=$(date -d \"$1\" +%s) && date -d \"@$((t - $2))\" +%Y%m%d%H%M"),
+                       kMomentsScript,
                        QStringLiteral("sh"),
                        at->first.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                            at->second.toString(QStringLiteral("hh:mm")),
                        QString::number(60LL * leadMinutes)};
 }
 
-std::optional<QString> wakeUpMoment(const QString& output) {
+std::optional<ServerMoments> serverMoments(const QString& output) {
+    const QStringList f = words(output.trimmed());
     static const QRegularExpression form(QStringLiteral("^[0-9]{12}$"));
-    const QString text = output.trimmed();
-    if (!form.match(text).hasMatch() || !moment(text.left(8), text.mid(8)))
+    if (f.size() != 3)
         return std::nullopt;
-    return text;
+    for (const QString& m : f) {
+        if (!form.match(m).hasMatch() || !moment(m.left(8), m.mid(8)))
+            return std::nullopt;
+    }
+    // Same length and digits only: the text order is the order in time.
+    if (f.at(1) > f.at(0))
+        return std::nullopt;
+    return ServerMoments{f.at(0), f.at(1), f.at(2)};
 }
 
 QVector<CreatedLine> scriptJobs(const CreateRequest& request) {
@@ -334,20 +443,29 @@ QVector<CreatedLine> scriptJobs(const CreateRequest& request) {
         return lines;
     const QString when = request.date + request.time;
     const QString wake = request.wake.isEmpty() ? when : request.wake;
+    const bool utc = !request.actionUtc.isEmpty();
+    const QString atWhen = utc ? request.actionUtc : when;
+    const QString atWake = utc ? (request.wakeUtc.isEmpty() ? request.actionUtc : request.wakeUtc) : wake;
+    const auto line = [utc](const QString& text, const QString& shown, const QString& atMoment) {
+        CreatedLine l;
+        l.jobText = text;
+        l.moment = shown;
+        l.atMoment = atMoment;
+        l.atUtc = utc;
+        return l;
+    };
     QStringList clients = request.clients;
     clients.removeDuplicates(); // picked under several groups, scheduled once
     for (const QString& client : clients) {
         const QString c = shell_quote(client);
         for (const QString& product : request.products) {
             if (request.wol)
-                lines.append({KYT_METHOD_WOL + QLatin1Char(' ') + c, wake, {}, {}});
-            lines.append({KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + shell_quote(product) +
-                              QLatin1Char(' ') + c + QLatin1Char(' ') + shell_quote(request.action),
-                          when,
-                          {},
-                          {}});
+                lines.append(line(KYT_METHOD_WOL + QLatin1Char(' ') + c, wake, atWake));
+            lines.append(line(KYT_METHOD_PRODUCTACTION + QLatin1Char(' ') + shell_quote(product) +
+                                  QLatin1Char(' ') + c + QLatin1Char(' ') + shell_quote(request.action),
+                              when, atWhen));
             if (request.onDemand)
-                lines.append({KYT_METHOD_ONDEMAND + QLatin1Char(' ') + c, when, {}, {}});
+                lines.append(line(KYT_METHOD_ONDEMAND + QLatin1Char(' ') + c, when, atWhen));
         }
     }
     return lines;
@@ -356,11 +474,14 @@ QVector<CreatedLine> scriptJobs(const CreateRequest& request) {
 std::optional<QString> createScript(const CreateRequest& request) {
     if (!moment(request.date, request.time))
         return std::nullopt;
-    if (!request.wake.isEmpty() && !wakeUpMoment(request.wake))
-        return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("^[0-9]{12}$"));
+    for (const QString& m : {request.wake, request.actionUtc, request.wakeUtc}) {
+        if (!m.isEmpty() && (!form.match(m).hasMatch() || !moment(m.left(8), m.mid(8))))
+            return std::nullopt;
+    }
     QString script;
     for (const CreatedLine& line : scriptJobs(request))
-        script += scriptLine(line.jobText, line.moment);
+        script += scriptLine(line);
     return script;
 }
 
@@ -484,6 +605,52 @@ TextRows jobRows(const TextRows& queue, const QString& detailOutput, const QStri
     return rows;
 }
 
+QJsonObject ServerClock::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("epoch"), double(epoch)},       {QStringLiteral("now"), now},
+        {QStringLiteral("utcOffset"), utcOffset},       {QStringLiteral("offsetSeconds"), offsetSeconds},
+        {QStringLiteral("abbreviation"), abbreviation}, {QStringLiteral("zone"), zone}};
+}
+
+std::optional<ServerClock> parseServerClock(const QString& output) {
+    const QStringList lines = outputLines(output);
+    if (lines.isEmpty())
+        return std::nullopt;
+    const QStringList f = words(lines.first());
+    static const QRegularExpression offsetForm(QStringLiteral("^[+-][0-9]{4}$"));
+    static const QRegularExpression nowForm(QStringLiteral("^[0-9]{14}$"));
+    if (f.size() != 4 || !offsetForm.match(f.at(2)).hasMatch() || !nowForm.match(f.at(1)).hasMatch())
+        return std::nullopt;
+    ServerClock c;
+    bool ok = false;
+    c.epoch = f.at(0).toLongLong(&ok);
+    if (!ok || !QDateTime::fromString(f.at(1), QStringLiteral("yyyyMMddhhmmss")).isValid())
+        return std::nullopt;
+    c.now = f.at(1);
+    c.utcOffset = f.at(2);
+    const int sign = f.at(2).startsWith(QLatin1Char('-')) ? -1 : 1;
+    c.offsetSeconds = sign * (f.at(2).mid(1, 2).toInt() * 3600 + f.at(2).mid(3, 2).toInt() * 60);
+    c.abbreviation = f.at(3);
+    // The zone's name: $TZ (":Area/City" and zoneinfo paths too), /etc/timezone, the target
+    // of /etc/localtime below zoneinfo/; a POSIX rule in $TZ is its name as well.
+    const QString zoneinfo = QStringLiteral("zoneinfo/");
+    const auto named = [&zoneinfo](QString text) {
+        text = text.trimmed();
+        if (text.startsWith(QLatin1Char(':')))
+            text.remove(0, 1);
+        const int at = text.lastIndexOf(zoneinfo);
+        return at >= 0 ? text.mid(at + zoneinfo.size()) : text;
+    };
+    for (int i = 1; i < lines.size() && i <= 3 && c.zone.isEmpty(); ++i) {
+        const QString name = named(lines.at(i));
+        if (!name.isEmpty() && (i != 3 || lines.at(i).contains(zoneinfo)))
+            c.zone = name;
+    }
+    if (c.zone.isEmpty())
+        c.zone = c.abbreviation;
+    return c;
+}
+
 } // namespace atjobs
 
 void registerAtJobs(JobTable& table) {
@@ -492,6 +659,7 @@ void registerAtJobs(JobTable& table) {
     table.add(OpEnum::DO_GETATJOBS, listJobs);
     table.add(OpEnum::DO_DELETEJOBS, deleteJobs);
     table.add(OpEnum::DO_DELETEALLJOBS, deleteAllJobs);
+    table.add(OpEnum::DO_GETSERVERTIME, serverTime);
 }
 
 } // namespace kyt

@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace kyt {
 
@@ -111,23 +113,89 @@ JobData deploy(VeskProcessing& p, const JobOptions& o) {
     if (p.ret() != RET_OK)
         return *help;
 
-    const QStringList clients = o.clientlist.value_or(QStringList());
-    if (clients.isEmpty())
+    const ClientCheck checked = checkClients(o.clientlist.value_or(QStringList()));
+    for (const QString& line : checked.duplicates)
+        VeskProcessing::logger().info(QStringLiteral("Client given twice, deployed once: ") + line);
+    for (const QString& line : checked.skipped)
+        VeskProcessing::logger().warning(QStringLiteral("Obviously, no network name or ip: ") + line);
+    // The lines that were left out belong in the result, not only in the log.
+    const auto reportSkipped = [&p, &checked] {
+        if (checked.skipped.isEmpty())
+            return;
+        QStringList text{
+            VeskProcessingTexts::tr("These lines were skipped (no valid client name or IPv4 address):")};
+        for (const QString& line : checked.skipped)
+            text << QStringLiteral("- ") + line;
+        if (checked.clients.isEmpty()) {
+            text << VeskProcessingTexts::tr("Nothing was deployed.");
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR, text.join(QLatin1Char('\n')));
+        } else if (p.ret() == RET_OK) {
+            VeskProcessing::logger().warning(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_WARN, text.join(QLatin1Char('\n')));
+        } else {
+            p.set_result(p.ret(), p.rettype(), p.retmsg() + QLatin1Char('\n') + text.join(QLatin1Char('\n')));
+        }
+    };
+    if (checked.clients.isEmpty()) {
+        reportSkipped();
         return *help;
+    }
     VeskProcessing::logger().ssh(QStringLiteral("Create mass deploy script under /tmp/deploy.sh"));
     std::optional<QString> out;
     bool written = false;
     try {
-        out = writeAndRun(p, deployScript(clients, options).toUtf8(), options.proceed, written);
+        out = writeAndRun(p, deployScript(checked.clients, options).toUtf8(), options.proceed, written);
     } catch (...) {
         removeScript(p, written);
         throw;
     }
     removeScript(p, written);
+    reportSkipped();
     return outputData(out);
 }
 
 } // namespace
+
+bool isClientAddressOrName(const QString& text) {
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    if (numeric.match(text).hasMatch()) {
+        // Digits and dots are an IPv4 address, never a host name: four octets of 0 to 255.
+        const QStringList octets = text.split(QLatin1Char('.'));
+        if (octets.size() != 4)
+            return false;
+        for (const QString& o : octets) {
+            bool ok = false;
+            const int v = o.toInt(&ok);
+            if (o.isEmpty() || o.size() > 3 || !ok || v > 255)
+                return false;
+        }
+        return true;
+    }
+    return matches_whole(KYT_VALID_HOSTNAME_REGEX, text);
+}
+
+ClientCheck checkClients(const QStringList& lines) {
+    ClientCheck result;
+    QSet<QString> seen;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!isClientAddressOrName(line)) {
+            result.skipped << line;
+            continue;
+        }
+        const QString key = line.toLower(); // host names are the same in any case
+        if (seen.contains(key)) {
+            result.duplicates << line;
+            continue;
+        }
+        seen.insert(key);
+        result.clients << line;
+    }
+    return result;
+}
 
 QString deployCommand(const DeployOptions& options) {
     QString cmd = KYT_DEPLOY_COMMAND + QStringLiteral(" -u ") + shell_quote(options.user) +

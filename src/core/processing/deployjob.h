@@ -15,6 +15,18 @@ namespace deployjob {
 inline const QString kDeployScript = QStringLiteral("/tmp/deploy.sh");
 inline const QString kDeployLog = QStringLiteral("/tmp/kyt-deploy.log");
 
+// A line of the client list that names a client: an IPv4 address (four octets of 0 to
+// 255) or a host name.
+bool isClientAddressOrName(const QString& text);
+// The client lines as the job deploys to them: trimmed, blank lines dropped, each client
+// once (the first spelling), the lines that name no client apart.
+struct ClientCheck {
+    QStringList clients;
+    QStringList skipped;    // no client name or address
+    QStringList duplicates; // given before
+};
+ClientCheck checkClients(const QStringList& lines);
+
 // The deploy tool's command line for options, without the client.
 QString deployCommand(const DeployOptions& options);
 

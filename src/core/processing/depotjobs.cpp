@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -49,6 +50,23 @@ JobData unlockProducts(VeskProcessing& p, const JobOptions& o) {
                 p._processAction(VeskProcessing::shellCommand(unlockCommand(product, depot)),
                                  OpEnum::DO_UNLOCKPRODUCTS, RET_PUNLOCK, false);
             if (!written || p.ret() != RET_OK) {
+                data = AbsentOutput{};
+                break;
+            }
+            // The read failed without an error text: the file holds no objects, and an
+            // update from it would report success while nothing was unlocked.
+            if (const std::optional<int> status = unlockReadFailure(p.last_errors())) {
+                VeskProcessing::logger().error(QStringLiteral("The objects of ") + product +
+                                               QStringLiteral(" could not be read, exit status ") +
+                                               QString::number(*status));
+                VeskProcessing::logger().error(QStringLiteral("Set return code to RET_PUNLOCK"));
+                p.set_result(
+                    RET_PUNLOCK, MsgEnum::MS_ERR,
+                    VeskProcessingTexts::tr("The objects of product %1 could not be read on the server "
+                                            "(exit status %2). Nothing more was unlocked. See Log for "
+                                            "details.")
+                        .arg(product)
+                        .arg(*status));
                 data = AbsentOutput{};
                 break;
             }
@@ -172,7 +190,18 @@ QString unlockCommand(const QString& product, const QString& depot) {
     const QString filter = QStringLiteral("{\"productId\":\"") + queryjobs::jsonStringContent(product) +
                            QStringLiteral("\", \"depotId\":\"") + queryjobs::jsonStringContent(depot) +
                            QStringLiteral("\"}");
-    return KYT_METHOD_GETLOCKEDPRODUCTS + QLatin1Char(' ') + shell_quote(filter) + KYT_METHOD_UNLOCKPRODUCTS;
+    return QStringLiteral("{ ") + KYT_METHOD_GETLOCKEDPRODUCTS + QLatin1Char(' ') + shell_quote(filter) +
+           QStringLiteral(" || echo \"") + kUnlockReadMarker + QStringLiteral(" $?\" >&2; }") +
+           KYT_METHOD_UNLOCKPRODUCTS;
+}
+
+std::optional<int> unlockReadFailure(const QString& errorOutput) {
+    static const QRegularExpression line(QStringLiteral("(?:^|[\\r\\n])") + kUnlockReadMarker +
+                                         QStringLiteral(" ([0-9]+)\\s*(?:$|[\\r\\n])"));
+    const QRegularExpressionMatch m = line.match(errorOutput);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
 }
 
 bool isPackageStem(const QString& stem) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kyt {
 
 namespace depotjobs {
@@ -14,8 +16,13 @@ namespace depotjobs {
 inline const QString kUpdateObjectsFile = QStringLiteral("/tmp/update_objects.json");
 
 // The shell pipeline that writes the product's objects on depot, with "locked" set to
-// false, to the update file of the server.
+// false, to the update file of the server. The pipeline's exit status is that of the
+// write: a failed read reports its own status on standard error as a line
+// "kUnlockReadMarker <status>".
 QString unlockCommand(const QString& product, const QString& depot);
+inline const QString kUnlockReadMarker = QStringLiteral("kyt-unlock-read-status");
+// The exit status reported by that line; nothing when the read did not fail.
+std::optional<int> unlockReadFailure(const QString& errorOutput);
 
 // A package stem ("<product>_<version>-<package version>") that the repository
 // commands can expand safely: no blanks, no wildcards, no slashes.

@@ -132,10 +132,31 @@ JobData quickUninstall(VeskProcessing& p, const JobOptions& o) {
     p.logBanner(QStringLiteral("QUICK UNINSTALL"));
     const QStringList products = o.productlist.value_or(QStringList());
     JobData data = EmptyList{};
-    for (const QString& id : products) {
+    for (int i = 0; i < products.size(); ++i) {
+        const QString& id = products.at(i);
         VeskProcessing::logger().sshinfo(QStringLiteral("Current selection: ") + id);
+        const bool before = p.ret() == RET_OK;
         data = outputData(p._processAction(depotCommand(p, KYT_UNINSTALL, config().uninstallcommand(), o, id),
                                            OpEnum::DO_QUICKUNINST, RET_PUNINSTALL));
+        // The engine runs none of the rest: the tool's failure names what failed and what
+        // was left alone (a connection failure keeps its own message).
+        if (before && p.ret() == RET_PUNINSTALL) {
+            QString text = p.retmsg() + QLatin1Char('\n') +
+                           VeskProcessingTexts::tr("Product %1 was not uninstalled.").arg(id);
+            const QStringList skipped = products.mid(i + 1);
+            if (!skipped.isEmpty())
+                text += QLatin1Char('\n') +
+                        VeskProcessingTexts::tr("Not attempted: %1").arg(skipped.join(QStringLiteral(", ")));
+            const QStringList done = products.mid(0, i);
+            if (!done.isEmpty())
+                text +=
+                    QLatin1Char('\n') +
+                    VeskProcessingTexts::tr("Uninstalled before: %1").arg(done.join(QStringLiteral(", ")));
+            VeskProcessing::logger().error(QStringLiteral("Quick uninstall stopped at ") + id +
+                                           QStringLiteral("; not attempted: ") +
+                                           skipped.join(QStringLiteral(", ")));
+            p.set_result(p.ret(), p.rettype(), text);
+        }
     }
     return data;
 }

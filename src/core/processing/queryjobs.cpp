@@ -1,5 +1,6 @@
 #include "queryjobs.h"
 
+#include "confighandler.h"
 #include "constants.h"
 #include "jobtable.h"
 #include "veskprocessing.h"
@@ -72,8 +73,42 @@ JobData productsOnDepots(VeskProcessing& p, const JobOptions&) {
 
 JobData lockedProducts(VeskProcessing& p, const JobOptions& o) {
     p.logBanner(QStringLiteral("GET LOCKED PRODUCTS"));
-    const std::optional<QString> out = p._processAction(lockedProductsCommand(depotOrServer(p, o)),
-                                                        OpEnum::DO_GETLOCKEDPRODUCTS, RET_SSHCMDERR, false);
+    QString depot = depotOrServer(p, o);
+    if (depot != QLatin1String("ALL")) {
+        // The server may be given by address or another name than its id: the filter needs
+        // the id the server reports for that depot.
+        const std::optional<QString> depots =
+            p._processAction(KYT_METHOD_GETDEPOTS, OpEnum::DO_GETLOCKEDPRODUCTS, RET_SSHCMDERR, false);
+        if (!depots || p.ret() != RET_OK)
+            return JsonObjectList();
+        const std::optional<JsonObjectList> objects = parseJsonObjects(*depots);
+        if (!objects) {
+            warnUnreadable(QStringLiteral("a list of JSON objects"));
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                         VeskProcessingTexts::tr("The depots of the server could not be read. See Log for "
+                                                 "details."));
+            return JsonObjectList();
+        }
+        const ConfigHandler* cfg = ConfigHandler::cfg();
+        const std::optional<QString> id =
+            depotIdFor(*objects, depot, {p.server(), cfg ? cfg->vesk_server() : QString()});
+        if (!id) {
+            VeskProcessing::logger().error(QStringLiteral("No depot of the server is named ") + depot);
+            VeskProcessing::logger().error(QStringLiteral("Set return code to RET_SSHCMDERR"));
+            p.set_result(RET_SSHCMDERR, MsgEnum::MS_ERR,
+                         VeskProcessingTexts::tr("No depot of the server matches \"%1\": no locked products "
+                                                 "listed.")
+                             .arg(depot));
+            return JsonObjectList();
+        }
+        if (*id != depot)
+            VeskProcessing::logger().sshinfo(QStringLiteral("Depot ") + depot +
+                                             QStringLiteral(" has the id ") + *id);
+        depot = *id;
+    }
+    const std::optional<QString> out =
+        p._processAction(lockedProductsCommand(depot), OpEnum::DO_GETLOCKEDPRODUCTS, RET_SSHCMDERR, false);
     if (!out)
         return JsonObjectList();
     if (std::optional<JsonObjectList> objects = parseJsonObjects(*out))
@@ -142,6 +177,28 @@ QString depotOrServer(const VeskProcessing& engine, const JobOptions& options) {
     if (options.depot && *options.depot && !(*options.depot)->isEmpty())
         return **options.depot;
     return engine.server();
+}
+
+std::optional<QString> depotIdFor(const JsonObjectList& depots, const QString& name,
+                                  const QStringList& serverNames) {
+    const auto field = [](const QJsonObject& o, const char* key) {
+        return o.value(QLatin1String(key)).toString();
+    };
+    for (const QJsonObject& d : depots) {
+        if (field(d, "id").compare(name, Qt::CaseInsensitive) == 0)
+            return field(d, "id");
+    }
+    if (serverNames.contains(name, Qt::CaseInsensitive)) {
+        for (const QJsonObject& d : depots) {
+            if (field(d, "type") == QLatin1String("VeskConfigserver"))
+                return field(d, "id");
+        }
+    }
+    for (const QJsonObject& d : depots) {
+        if (!name.isEmpty() && field(d, "ipAddress") == name)
+            return field(d, "id");
+    }
+    return std::nullopt;
 }
 
 QString lockedProductsCommand(const QString& depot) {

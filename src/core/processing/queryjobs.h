@@ -28,6 +28,12 @@ QString jsonStringContent(const QString& text);
 // The depot option of a query; missing or empty: the job's server.
 QString depotOrServer(const VeskProcessing& engine, const JobOptions& options);
 
+// The id of the depot that name stands for in the server's depot list: a depot's id
+// (in any case), the config server when name is one of serverNames (the server as the
+// settings and the job name it: a host name or an address), else the depot with that
+// address. Nothing when none matches.
+std::optional<QString> depotIdFor(const JsonObjectList& depots, const QString& name,
+                                  const QStringList& serverNames);
 // The locked-products query for depot ("ALL": every depot), in split form.
 QString lockedProductsCommand(const QString& depot);
 

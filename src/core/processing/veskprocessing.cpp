@@ -1,5 +1,6 @@
 #include "veskprocessing.h"
 
+#include "atjobs.h"
 #include "clock.h"
 #include "confighandler.h"
 #include "constants.h"
@@ -20,6 +21,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -219,6 +221,82 @@ const ErrorRow kErrorRows[] = {
                        "The requested product action is not possible, because it is currently "
                        "locked on the server. Check log.")},
 };
+
+const char* const kUndefinedMessage =
+    QT_TRANSLATE_NOOP("VeskProcessing", "Undefined error occurred. Check log.");
+// How many of the last lines of a failed command the result message quotes.
+constexpr int kQuotedLines = 3;
+
+// The text that tells what a command is: the text of "sh -c TEXT", else the arguments
+// joined by blanks.
+QString commandText(const QStringList& cmd) {
+    if (cmd.size() >= 3 && cmd.at(0) == QLatin1String("sh") && cmd.at(1) == QLatin1String("-c"))
+        return cmd.at(2);
+    return cmd.join(QLatin1Char(' '));
+}
+
+// A non-zero exit status fails the job that ran the command, except for these commands:
+// their status means something else, or their job reads it (and the server's words) and
+// reports the failure itself. Matched by job kind and the beginning of commandText().
+struct ExitStatusException {
+    OpEnum action;
+    QString command;
+    const char* reason;
+};
+
+const std::vector<ExitStatusException>& exitStatusExceptions() {
+    static const std::vector<ExitStatusException> table = {
+        {OpEnum::DO_GENMD5, KYT_PRECHECK_MD5,
+         "asks only whether md5sum is there: its complaint about the option ends with status 1"},
+        {OpEnum::DO_DEPLOY, KYT_PRECHECK_WINEXE, "asks only whether winexe is there"},
+        {OpEnum::DO_CREATEJOBS, QStringLiteral("sh ") + atjobs::kJobScript,
+         "every line reports at's own status, which the job reads line by line"},
+        {OpEnum::DO_CREATEJOBS, atjobs::kMomentsScript,
+         "the job reports the server's words (a moment its clock skips)"},
+        {OpEnum::DO_DELETEJOBS, QStringLiteral("sh ") + atjobs::kJobScript,
+         "atrm's words name the jobs it did not remove; the job reports them"},
+        {OpEnum::DO_GETATJOBS, KYT_AT_QUEUE, "a refused listing is reported by the job in atq's words"},
+        {OpEnum::DO_DELETEALLJOBS, KYT_AT_QUEUE, "a refused listing is reported by the job in atq's words"},
+        {OpEnum::DO_DELETEALLJOBS, KYT_AT_REMOVE + QLatin1Char(' '),
+         "atrm's words name the jobs it did not remove; the job reports them"},
+        {OpEnum::DO_UNLOCKPRODUCTS, QStringLiteral("{ ") + KYT_METHOD_GETLOCKEDPRODUCTS,
+         "the pipeline's status is that of its write; the job checks the read and the write itself"},
+        {OpEnum::DO_REBOOT, QStringLiteral("shutdown "), "the job reports a refused shutdown itself"},
+        {OpEnum::DO_POWEROFF, QStringLiteral("shutdown "), "the job reports a refused shutdown itself"},
+    };
+    return table;
+}
+
+// The exception for a command, or null when its non-zero exit status fails the job.
+const ExitStatusException* exitStatusException(OpEnum action, const QStringList& cmd) {
+    const QString text = commandText(cmd);
+    for (const ExitStatusException& e : exitStatusExceptions()) {
+        if (e.action == action && text.startsWith(e.command))
+            return &e;
+    }
+    return nullptr;
+}
+
+// The last line that the catch-all row of the error scan matches ("error" without "info:
+// adding file").
+QString lastErrorLine(const QStringList& lines) {
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString folded = it->toCaseFolded();
+        if (folded.contains(QLatin1String("error")) && !folded.contains(QLatin1String("info: adding file")))
+            return it->trimmed();
+    }
+    return QString();
+}
+
+// The last non-blank lines.
+QStringList lastLines(const QStringList& lines, int count) {
+    QStringList out;
+    for (auto it = lines.crbegin(); it != lines.crend() && out.size() < count; ++it) {
+        if (!isBlank(*it))
+            out.prepend(it->trimmed());
+    }
+    return out;
+}
 
 // The marker file that shows a build running in the project folder. Removed when the
 // object ends, whatever way the command ended.
@@ -601,11 +679,41 @@ std::optional<QString> VeskProcessing::_processAction(const QStringList& cmd, Op
                      QString::number(outcome.exitStatus));
 
     const QStringList errLines = splitLines(cleanOutput(err));
-    if (action != OpEnum::DO_GETPRODUCTS) {
-        const auto [found, message] =
+    const QStringList& scanned = errLines.isEmpty() ? outLines : errLines;
+    bool found = false;
+    QString message;
+    if (action != OpEnum::DO_GETPRODUCTS)
+        std::tie(found, message) =
             errLines.isEmpty() ? hasErrors(outLines, std::nullopt) : hasErrors(errLines, LOG_SSH);
-        if (found && !cleanup)
-            set_result(retval, MsgEnum::MS_ERR, message);
+    bool exitFailed = outcome.exitStatus > 0;
+    if (exitFailed) {
+        if (const ExitStatusException* e = exitStatusException(action, cmd)) {
+            logger().sshinfo(QStringLiteral("Exit status left to the job: ") +
+                             QString::fromLatin1(e->reason));
+            exitFailed = false;
+        }
+    }
+    if (!cleanup && found) {
+        // The catch-all row alone tells nothing: a failed command's own words say more.
+        const QString undefined = VeskProcessingTexts::tr(kUndefinedMessage);
+        const QString line = lastErrorLine(scanned);
+        if (exitFailed && message == undefined && !line.isEmpty())
+            message +=
+                QLatin1Char('\n') + VeskProcessingTexts::tr("The server said: %1").arg(_obscurepass(line));
+        set_result(retval, MsgEnum::MS_ERR, message);
+    } else if (!cleanup && exitFailed) {
+        logger().error(QStringLiteral("Command failed with exit status ") +
+                       QString::number(outcome.exitStatus) + QStringLiteral(": ") + masked);
+        logger().error(QStringLiteral("Set return code to ") + retName(retval));
+        const QStringList words = lastLines(scanned, kQuotedLines);
+        QString text = VeskProcessingTexts::tr("The command failed on the server (exit status %1).")
+                           .arg(outcome.exitStatus);
+        if (words.isEmpty())
+            text += QLatin1Char(' ') + VeskProcessingTexts::tr("It said nothing. See Log for details.");
+        else
+            text += QLatin1Char('\n') + VeskProcessingTexts::tr("The server said: %1")
+                                            .arg(_obscurepass(words.join(QLatin1Char('\n'))));
+        set_result(retval, MsgEnum::MS_ERR, text);
     }
     // A program killed by a signal did not finish its work, whatever it printed before.
     if (!outcome.exitSignal.isEmpty() && !cleanup && m_ret == RET_OK) {
@@ -660,7 +768,7 @@ std::pair<bool, QString> VeskProcessing::hasErrors(const QStringList& lines,
             !folded.contains(QLatin1String("info: adding file"))) {
             logger().error(line);
             found = true;
-            add(VeskProcessingTexts::tr("Undefined error occurred. Check log."));
+            add(VeskProcessingTexts::tr(kUndefinedMessage));
         }
         if (!found && info_logger)
             logger().log(*info_logger, line);
