@@ -530,12 +530,6 @@
         <translation>Auftrag %1</translation>
     </message>
     <message>
-        <source>The server could not work out the wake-up time for %1 (is it a time of that day in the server&apos;s time zone?): %2
-No AT job was created.</source>
-        <translation>Der Server konnte die Weckzeit für %1 nicht berechnen (gibt es diese Uhrzeit an dem Tag in der Zeitzone des Servers?): %2
-Es wurde kein AT-Auftrag angelegt.</translation>
-    </message>
-    <message>
         <source>The server refused to list the AT jobs: %1</source>
         <translation>Der Server hat die Auflistung der AT-Aufträge abgelehnt: %1</translation>
     </message>
@@ -610,6 +604,74 @@ Es wurde kein AT-Auftrag angelegt.</translation>
     <message>
         <source>Undefined error occurred. Check log.</source>
         <translation>Ein unbekannter Fehler ist aufgetreten. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>The AT job list of the server could not be read. See Log for details.</source>
+        <translation>Die AT-Auftragsliste des Servers konnte nicht gelesen werden. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>The host groups of the server could not be read. No AT job was created. See Log for details.</source>
+        <translation>Die Rechnergruppen des Servers konnten nicht gelesen werden. Es wurde kein AT-Auftrag angelegt. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>These are host groups of the server, not clients: %1
+Choose the clients of a group. No AT job was created.</source>
+        <translation>Dies sind Rechnergruppen des Servers, keine Clients: %1
+Bitte die Clients einer Gruppe wählen. Es wurde kein AT-Auftrag angelegt.</translation>
+    </message>
+    <message>
+        <source>The server could not work out the time %1 (is it a time of that day in the server&apos;s time zone?): %2
+No AT job was created.</source>
+        <translation>Der Server konnte die Zeit %1 nicht bestimmen (gibt es diese Uhrzeit an dem Tag in der Zeitzone des Servers?): %2
+Es wurde kein AT-Auftrag angelegt.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s time could not be read. See Log for details.</source>
+        <translation>Die Uhrzeit des Servers konnte nicht gelesen werden. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>These lines were skipped (no valid client name or IPv4 address):</source>
+        <translation>Diese Zeilen wurden übersprungen (kein gültiger Clientname und keine gültige IPv4-Adresse):</translation>
+    </message>
+    <message>
+        <source>Nothing was deployed.</source>
+        <translation>Es wurde nichts verteilt.</translation>
+    </message>
+    <message>
+        <source>The objects of product %1 could not be read on the server (exit status %2). Nothing more was unlocked. See Log for details.</source>
+        <translation>Die Objekte des Produkts %1 konnten auf dem Server nicht gelesen werden (Exit-Status %2). Es wurde nichts weiter entsperrt. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>Product %1 was not uninstalled.</source>
+        <translation>Produkt %1 wurde nicht deinstalliert.</translation>
+    </message>
+    <message>
+        <source>Not attempted: %1</source>
+        <translation>Nicht versucht: %1</translation>
+    </message>
+    <message>
+        <source>Uninstalled before: %1</source>
+        <translation>Zuvor deinstalliert: %1</translation>
+    </message>
+    <message>
+        <source>The depots of the server could not be read. See Log for details.</source>
+        <translation>Die Depots des Servers konnten nicht gelesen werden. Bitte das Protokoll prüfen.</translation>
+    </message>
+    <message>
+        <source>No depot of the server matches &quot;%1&quot;: no locked products listed.</source>
+        <translation>Kein Depot des Servers passt zu „%1“: es werden keine gesperrten Produkte aufgelistet.</translation>
+    </message>
+    <message>
+        <source>The server said: %1</source>
+        <translation>Der Server meldete: %1</translation>
+    </message>
+    <message>
+        <source>The command failed on the server (exit status %1).</source>
+        <translation>Der Befehl ist auf dem Server gescheitert (Exit-Status %1).</translation>
+    </message>
+    <message>
+        <source>It said nothing. See Log for details.</source>
+        <translation>Er meldete nichts. Bitte das Protokoll prüfen.</translation>
     </message>
 </context>
 </TS>
