@@ -166,6 +166,14 @@ TextRows ToolComponent::do_getjobs(const QString& dest) {
     return joblist;
 }
 
+std::optional<QJsonObject> ToolComponent::do_getservertime(const QString& dest) {
+    const JsonObjectList clock = dataAs<JsonObjectList>(m_host->run_job(
+        OpEnum::DO_GETSERVERTIME, ProjectJobTexts::tr("Reading the server's time..."), destOptions(dest)));
+    if (EXITCODE != RET_OK || clock.size() != 1)
+        return std::nullopt;
+    return clock.first();
+}
+
 void ToolComponent::do_createjobs(const QStringList& clients, const QStringList& products,
                                   const QString& ataction, const QString& dateVal, const QString& timeVal,
                                   bool on_demand, bool wol, const QString& dest) {

@@ -78,6 +78,9 @@ protected:
     void do_quickinstall(const QString& pack, const std::optional<QString>& depot);
     void do_quickuninstall(const QStringList& packs, const std::optional<QString>& depot);
     TextRows do_getjobs(const QString& dest);
+    // The server's clock and zone (one object: epoch, now, utcOffset, offsetSeconds,
+    // abbreviation, zone); nothing when it could not be read.
+    std::optional<QJsonObject> do_getservertime(const QString& dest);
     void do_createjobs(const QStringList& clients, const QStringList& products, const QString& ataction,
                        const QString& dateVal, const QString& timeVal, bool on_demand, bool wol,
                        const QString& dest);

@@ -6,7 +6,6 @@
 
 #include "bundle/bundlecomponent.h"
 #include "bundle/bundledialog.h"
-#include "clock.h"
 #include "constants.h"
 #include "deployagent/deployagentcomponent.h"
 #include "deployagent/deployagentdialog.h"
@@ -18,13 +17,18 @@
 #include "quickuninstall/quickuninstalldialog.h"
 #include "scheduler/schedulercomponent.h"
 #include "scheduler/schedulerdialog.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsdialog.h"
 #include "standinhost.h"
 #include "startup/startupdialog.h"
 #include "utilities.h"
 
 #include <QJsonArray>
 #include <QMainWindow>
+#include <QTimeZone>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace kyt;
 
@@ -161,8 +165,13 @@ class TestServerTools : public QObject {
 private slots:
     void initTestCase() {
         test::JobSandbox::skipUnlessSupported();
+        // The workbench and the server in different zones: moments are the server's.
+        qputenv("TZ", "America/New_York");
+        tzset();
         QString why;
-        QVERIFY2(m_env.start(sim::SandboxFixture::Options(), &why), qPrintable(why));
+        sim::SandboxFixture::Options options;
+        options.timeZone = QStringLiteral("Europe/Berlin");
+        QVERIFY2(m_env.start(options, &why), qPrintable(why));
         QVERIFY(sb().setConfig(QStringLiteral("windowsPassword"), kAdminPassword));
         cfg().set_dev_dir(m_devDir.path());
         CommandLineArgs args;
@@ -624,15 +633,21 @@ private slots:
         QVERIFY(m_host->startup()->isVisible());
     }
 
-    // The creator starts at the current minute on every opening; a moment in the past is
-    // asked about and, declined, creates nothing and leaves the creator open with its choices.
+    // The server's wall clock in its own zone, as a moment without zone.
+    static QDateTime serverWall() {
+        const QDateTime berlin = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Berlin"));
+        return QDateTime(berlin.date(), berlin.time(), Qt::UTC);
+    }
+    static QDateTime chosen(const JobCreatorDialog* creator) {
+        return QDateTime(creator->dateSelector->selectedDate(), creator->timeSelector->time(), Qt::UTC);
+    }
+
+    // The workbench in New York, the server in Berlin: the creator starts at the server's current
+    // minute on every opening and shows the server's zone; a moment in the past of the server's
+    // clock (hours ahead of this computer's) is asked about and, declined, creates nothing and
+    // leaves the creator open with its choices. The server's current minute is no past moment.
     void creatorMoment() {
         clearQueue();
-        QDateTime now(QDate(2999, 12, 14), QTime(12, 0, 41));
-        Clock::setNow([&now] { return now; });
-        struct RealClock {
-            ~RealClock() { Clock::setNow({}); }
-        } realClock;
         SchedulerComponent c(m_host.get());
         JobListDialog window(&c, m_host->mainWindow());
         JobListDialog* list = &window;
@@ -641,8 +656,12 @@ private slots:
         list->show_();
         list->btnCreate->click();
         QVERIFY(creator->isVisible());
-        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
-        QCOMPARE(creator->timeSelector->time(), QTime(12, 0));
+        QCOMPARE(m_host->jobs(QStringLiteral("Reading the server's time")), 1);
+        QVERIFY2(qAbs(chosen(creator).secsTo(serverWall())) <= 60,
+                 qPrintable(chosen(creator).toString(Qt::ISODate)));
+        QVERIFY2(creator->lblZone->text().startsWith(QLatin1String("Server time: Europe/Berlin, CE")),
+                 qPrintable(creator->lblZone->text()));
+        QVERIFY(creator->lblZone->text().contains(QRegularExpression(QStringLiteral("UTC\\+0[12]:00$"))));
 
         const QAbstractItemModel* tree = creator->tblClients->model();
         const QModelIndexList pc1 =
@@ -650,22 +669,28 @@ private slots:
         QCOMPARE(pc1.size(), 1);
         creator->tblClients->selectionModel()->select(pc1.first(), QItemSelectionModel::Select);
         selectRows(creator->tblProducts, {kOffice});
-        creator->dateSelector->setSelectedDate(QDate(2999, 12, 14));
-        creator->timeSelector->setTime(QTime(11, 59));
+        // Two hours ago in Berlin is four hours ahead in New York.
+        const QDateTime past = serverWall().addSecs(-2 * 3600);
+        creator->dateSelector->setSelectedDate(past.date());
+        creator->timeSelector->setTime(QTime(past.time().hour(), past.time().minute()));
         m_host->reset();
         m_host->answers = {no()};
         creator->btnCreate->click();
         QCOMPARE(m_host->messages.size(), 1);
         QVERIFY(m_host->messages.at(0).first == MsgEnum::MS_QUEST_YESNO);
-        QVERIFY2(m_host->messages.at(0).second.startsWith(
-                     QLatin1String("The chosen moment 2999-12-14 11:59 lies in the past")),
+        const QString expected =
+            QStringLiteral("The chosen moment %1 CE").arg(past.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        QVERIFY2(m_host->messages.at(0).second.startsWith(expected),
                  qPrintable(m_host->messages.at(0).second));
+        QVERIFY(m_host->messages.at(0).second.contains(QLatin1String("lies in the past")));
         QVERIFY(creator->isVisible());
         QCOMPARE(creator->tblClients->selectionModel()->selectedIndexes().size(), 1);
         QCOMPARE(queued(), 0);
 
-        // The current minute itself is no past moment.
-        creator->timeSelector->setTime(QTime(12, 0));
+        // The server's current minute itself is no past moment.
+        const QDateTime now = serverWall();
+        creator->dateSelector->setSelectedDate(now.date());
+        creator->timeSelector->setTime(QTime(now.time().hour(), now.time().minute()));
         m_host->reset();
         m_host->answers = {no(), server()};
         creator->btnCreate->click();
@@ -673,13 +698,110 @@ private slots:
         QVERIFY(!creator->isVisible());
         QCOMPARE(queued(), 0);
 
-        // Opened again later: the current minute again.
-        now = QDateTime(QDate(2999, 12, 15), QTime(8, 30));
+        // Opened again: the server's current minute again, whatever was chosen before.
+        creator->dateSelector->setSelectedDate(QDate(2999, 1, 1));
         list->btnCreate->click();
-        QCOMPARE(creator->dateSelector->selectedDate(), now.date());
-        QCOMPARE(creator->timeSelector->time(), QTime(8, 30));
+        QVERIFY(qAbs(chosen(creator).secsTo(serverWall())) <= 60);
+        QCOMPARE(m_host->jobs(QStringLiteral("Reading the server's time")), 1);
         creator->reject();
         QTest::keyClick(list, Qt::Key_Escape);
+    }
+
+    // "Remove all" refused by the server: an error in the server's words; the list that cannot
+    // be read afterwards says so and keeps the jobs it showed, which are all still queued.
+    void removeAllRefused() {
+        clearQueue();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(sb().ssh(QStringLiteral("echo true | at -q D -t 299912312359")).ok());
+        SchedulerComponent c(m_host.get());
+        JobListDialog window(&c, m_host->mainWindow());
+        JobListDialog* list = &window;
+        m_host->answers = {server()};
+        list->show_();
+        QCOMPARE(c.model_jobs->rowCount(), 3);
+        QVERIFY(list->lblListState->isHidden());
+
+        QVERIFY(sb().setAtDenied(true));
+        m_host->reset();
+        m_host->answers = {yes()};
+        list->btnClearAll->click();
+        QString removal;
+        for (const auto& m : m_host->messages) {
+            if (m.first == MsgEnum::MS_ERR && m.second.startsWith(QLatin1String("Delete every AT job: ")))
+                removal = m.second;
+        }
+        QVERIFY2(removal.contains(QLatin1String("You do not have permission to use at")),
+                 qPrintable(removal));
+        QVERIFY(!m_host->shown(MsgEnum::MS_INFO,
+                               QStringLiteral("Delete every AT job: Action completed successfully!")));
+        QVERIFY(m_host->shown(
+            MsgEnum::MS_ERR,
+            QStringLiteral("Getting AT job list: The server refused to list the AT jobs: You do "
+                           "not have permission to use atq.")));
+        QCOMPARE(c.model_jobs->rowCount(), 3);
+        QVERIFY(!list->lblListState->isHidden());
+        QVERIFY(list->lblListState->text().startsWith(QLatin1String("The job list could not be read")));
+        QVERIFY(sb().setAtDenied(false));
+        QCOMPARE(queued(), 3);
+
+        m_host->reset();
+        m_host->answers = {server()};
+        list->btnRefresh->click();
+        QVERIFY(list->lblListState->isHidden());
+        QCOMPARE(c.model_jobs->rowCount(), 3);
+        m_host->answers = {yes()};
+        list->btnClearAll->click();
+        QCOMPARE(queued(), 0);
+        QCOMPARE(c.model_jobs->rowCount(), 0);
+        QTest::keyClick(list, Qt::Key_Escape);
+    }
+
+    // The date column sorts by the moment, not by its text, and shows the month in the
+    // program's language.
+    void jobListDates() {
+        clearQueue();
+        for (const char* moment : {"299912312359", "299902011200", "300001010000", "299912310800"})
+            QVERIFY(
+                sb().ssh(QStringLiteral("echo true | at -q D -t %1").arg(QString::fromLatin1(moment))).ok());
+        initGuiResources();
+        Translator* translator = Translator::instance(qApp);
+        struct English {
+            Translator* t;
+            ~English() { t->install_translations(QStringLiteral("en")); }
+        } english{translator};
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+            translator->install_translations(language);
+            QTRY_COMPARE(QLocale().language(),
+                         language == QLatin1String("de") ? QLocale::German : QLocale::English);
+            resetCaches();
+            SchedulerComponent c(m_host.get());
+            JobListDialog list(&c, m_host->mainWindow());
+            m_host->answers = {server()};
+            list.show_();
+            list.tblJobs->sortByColumn(SchedulerComponent::DATE_COLUMN, Qt::AscendingOrder);
+            const QAbstractItemModel* view = list.tblJobs->model();
+            QStringList shown;
+            for (int r = 0; r < view->rowCount(); ++r)
+                shown << view->index(r, SchedulerComponent::DATE_COLUMN).data().toString() +
+                             QLatin1Char(' ') +
+                             view->index(r, SchedulerComponent::TIME_COLUMN).data().toString();
+            const QLocale here;
+            const auto at = [&here](int y, int m, int d, const char* time) {
+                return QString(here.toString(QDate(y, m, d), SchedulerComponent::DATE_FORMAT) +
+                               QLatin1Char(' ') + QString::fromLatin1(time));
+            };
+            QCOMPARE(shown, (QStringList{at(2999, 2, 1, "12:00:00"), at(2999, 12, 31, "08:00:00"),
+                                         at(2999, 12, 31, "23:59:00"), at(3000, 1, 1, "00:00:00")}));
+            if (language == QLatin1String("de"))
+                QVERIFY2(shown.at(1).startsWith(QLatin1String("31 Dez")), qPrintable(shown.at(1)));
+            else
+                QCOMPARE(shown.at(1), QStringLiteral("31 Dec 2999 08:00:00"));
+            list.tblJobs->sortByColumn(SchedulerComponent::DATE_COLUMN, Qt::DescendingOrder);
+            QCOMPARE(view->index(0, SchedulerComponent::DATE_COLUMN).data().toString(),
+                     here.toString(QDate(3000, 1, 1), SchedulerComponent::DATE_FORMAT));
+            QTest::keyClick(&list, Qt::Key_Escape);
+        }
+        clearQueue();
     }
 
     // A to Z on every level of the client tree.

@@ -174,5 +174,9 @@
         <source>The changelog entry could not be added: %1</source>
         <translation>Der Changelog-Eintrag konnte nicht hinzugefügt werden: %1</translation>
     </message>
+    <message>
+        <source>Reading the server&apos;s time...</source>
+        <translation>Uhrzeit des Servers wird gelesen...</translation>
+    </message>
 </context>
 </TS>

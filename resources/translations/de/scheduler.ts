@@ -75,6 +75,14 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>The server&apos;s time could not be read: date and time are taken from this computer&apos;s clock.</source>
+        <translation>Die Uhrzeit des Servers konnte nicht gelesen werden: Datum und Uhrzeit stammen von der Uhr dieses Computers.</translation>
+    </message>
+    <message>
+        <source>Server time: %1</source>
+        <translation>Serverzeit: %1</translation>
+    </message>
 </context>
 <context>
     <name>JobListDialog</name>
@@ -125,6 +133,10 @@
     <message>
         <source> - Current server: </source>
         <translation> - Aktueller Server: </translation>
+    </message>
+    <message>
+        <source>The job list could not be read from the server: the table shows the jobs as last read from it. See Log for details.</source>
+        <translation>Die Auftragsliste konnte nicht vom Server gelesen werden: Die Tabelle zeigt die Aufträge, wie sie zuletzt gelesen wurden. Einzelheiten stehen im Protokoll.</translation>
     </message>
 </context>
 <context>

@@ -2,10 +2,12 @@
 
 #include "clock.h"
 #include "confighandler.h"
+#include "constants.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 namespace kyt {
@@ -50,6 +52,7 @@ void buildChildren(SchedulerComponent::TreeNode& node, const JsonObjectList& gro
 } // namespace
 
 const QString SchedulerComponent::NOT_ASSIGNED = QStringLiteral("_not_assigned");
+const QString SchedulerComponent::DATE_FORMAT = QStringLiteral("d MMM yyyy");
 
 SchedulerComponent::SchedulerComponent(ToolHost* host, QObject* parent)
     : ToolComponent(host, parent) {
@@ -79,15 +82,36 @@ void SchedulerComponent::retranslateMsg() {
 
 void SchedulerComponent::update_model_data_jobs(bool force, bool querydepot) {
     if (joblist.isEmpty() || force) {
+        const QString before = m_atServer;
         if (querydepot) {
             const std::optional<QString> server = host()->ask_depot(false, window(), false);
             if (!server)
                 return; // the list and its server stay as they were
             m_atServer = *server;
         }
+        const TextRows shown = joblist;
         do_getjobs(m_atServer);
+        m_joblistRead = EXITCODE == RET_OK;
+        if (!m_joblistRead) {
+            logger().error(QStringLiteral("The job list could not be read from ") + m_atServer);
+            joblist = m_atServer == before ? shown : TextRows();
+        }
+        emit jobListRead(m_joblistRead);
     }
-    host()->update_table_model(model_jobs, sortedRows(joblist));
+    host()->update_table_model(model_jobs, sortedRows(job_rows(joblist)));
+}
+
+QList<QStringList> SchedulerComponent::job_rows(const TextRows& jobs) {
+    QList<QStringList> rows;
+    for (QStringList row : jobs) {
+        if (row.size() > DATE_COLUMN) {
+            const QDate date = QLocale::c().toDate(row.at(DATE_COLUMN), DATE_FORMAT);
+            if (date.isValid())
+                row[DATE_COLUMN] = QLocale().toString(date, DATE_FORMAT);
+        }
+        rows << row;
+    }
+    return rows;
 }
 
 void SchedulerComponent::delete_jobs(const QStringList& jobs) {
@@ -116,6 +140,50 @@ void SchedulerComponent::delete_all_jobs() {
     }
     do_deletealljobs(m_atServer);
     update_model_data_jobs(true, false);
+}
+
+// ---- the server's clock ---------------------------------------------------------------------------
+
+bool SchedulerComponent::read_server_clock() {
+    m_serverEpoch.reset();
+    const std::optional<QJsonObject> clock = do_getservertime(m_atServer);
+    if (!clock)
+        return false;
+    const QJsonValue epoch = clock->value(QStringLiteral("epoch"));
+    if (!epoch.isDouble())
+        return false;
+    m_serverEpoch = static_cast<qint64>(epoch.toDouble());
+    m_serverReadAt = Clock::now();
+    m_serverOffset = clock->value(QStringLiteral("offsetSeconds")).toInt();
+    m_serverUtcOffset = clock->value(QStringLiteral("utcOffset")).toString();
+    m_serverAbbreviation = clock->value(QStringLiteral("abbreviation")).toString();
+    m_serverZoneName = clock->value(QStringLiteral("zone")).toString();
+    logger().debug(QStringLiteral("Server time: ") + server_now().toString(Qt::ISODate) + QLatin1Char(' ') +
+                   server_zone());
+    return true;
+}
+
+QDateTime SchedulerComponent::server_now() const {
+    const QDateTime here = Clock::now();
+    if (!m_serverEpoch)
+        return here;
+    const qint64 epoch = *m_serverEpoch + m_serverReadAt.secsTo(here);
+    return QDateTime::fromSecsSinceEpoch(epoch, Qt::OffsetFromUTC, m_serverOffset);
+}
+
+QString SchedulerComponent::server_zone() const {
+    if (!m_serverEpoch)
+        return QString();
+    QString offset = m_serverUtcOffset;
+    if (offset.size() == 5)
+        offset.insert(3, QLatin1Char(':'));
+    QStringList parts;
+    if (!m_serverZoneName.isEmpty() && m_serverZoneName != m_serverAbbreviation)
+        parts << m_serverZoneName;
+    if (!m_serverAbbreviation.isEmpty())
+        parts << m_serverAbbreviation;
+    parts << QStringLiteral("UTC") + offset;
+    return parts.join(QStringLiteral(", "));
 }
 
 // ---- job creator -------------------------------------------------------------------------------
@@ -247,15 +315,21 @@ bool SchedulerComponent::create_jobs(const QStringList& clients, const QStringLi
         msgbox(SchedulerComponentTexts::tr("No vesk product selected."), MsgEnum::MS_WARN, m_creatorWindow);
         return true;
     }
+    // Both as wall-clock readings of the server (no zone of this computer in between).
     const QDateTime moment(QDate::fromString(dateVal, QStringLiteral("yyyyMMdd")),
-                           QTime::fromString(timeVal, QStringLiteral("hhmm")));
-    if (moment.isValid() && moment.addSecs(60) <= Clock::now()) {
+                           QTime::fromString(timeVal, QStringLiteral("hhmm")), Qt::UTC);
+    const QDateTime serverNow = server_now();
+    const QDateTime wallNow(serverNow.date(), serverNow.time(), Qt::UTC);
+    if (moment.isValid() && moment.addSecs(60) <= wallNow) {
         // at runs a job whose moment has passed at once.
         logger().debug(QStringLiteral("The moment of the jobs lies in the past: ") + dateVal + timeVal);
         if (!msgbox(SchedulerComponentTexts::tr(
                         "The chosen moment %1 lies in the past: the server would run these jobs at "
                         "once. Create the AT jobs anyway?")
-                        .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                        .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
+                             (m_serverAbbreviation.isEmpty() || !m_serverEpoch
+                                  ? QString()
+                                  : QLatin1Char(' ') + m_serverAbbreviation)),
                     MsgEnum::MS_QUEST_YESNO, m_creatorWindow)
                  .yes)
             return false;

@@ -1,6 +1,5 @@
 #include "schedulerdialog.h"
 
-#include "clock.h"
 #include "confighandler.h"
 #include "constants.h"
 #include "schedulercomponent.h"
@@ -8,11 +7,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
 
 namespace kyt {
 
 namespace {
-constexpr int JOBID_COLUMN = 5;
+constexpr int JOBID_COLUMN = SchedulerComponent::JOBID_COLUMN;
 
 // The hint is looked up by its key; without a catalogue for the language (English) the key
 // comes back and the English text is shown.
@@ -32,7 +32,26 @@ QString infoAt() {
 }
 } // namespace
 
+namespace {
+// The moment of a job list row, read back from its date and time cells as shown.
+QDateTime rowMoment(const QModelIndex& index) {
+    const QDate date =
+        QLocale().toDate(index.siblingAtColumn(SchedulerComponent::DATE_COLUMN).data().toString(),
+                         SchedulerComponent::DATE_FORMAT);
+    const QTime time = QTime::fromString(
+        index.siblingAtColumn(SchedulerComponent::TIME_COLUMN).data().toString(), QStringLiteral("hh:mm:ss"));
+    return QDateTime(date, time, Qt::UTC);
+}
+} // namespace
+
 bool JobSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    if (left.column() == SchedulerComponent::DATE_COLUMN ||
+        left.column() == SchedulerComponent::TIME_COLUMN) {
+        const QDateTime a = rowMoment(left);
+        const QDateTime b = rowMoment(right);
+        if (a.isValid() && b.isValid())
+            return a < b;
+    }
     if (left.column() == JOBID_COLUMN) {
         bool okLeft = false;
         bool okRight = false;
@@ -51,6 +70,7 @@ JobListDialog::JobListDialog(SchedulerComponent* component, QWidget* parent)
     , m_component(component)
     , m_sorted(new JobSortModel(this)) {
     setupUi(this);
+    lblListState->hide();
     setEventOwner(component);
     component->set_window(this);
     assign_model();
@@ -67,6 +87,7 @@ JobListDialog::JobListDialog(SchedulerComponent* component, QWidget* parent)
     connect(btnRemove, &QPushButton::clicked, this, &JobListDialog::delete_jobs);
     connect(btnClearAll, &QPushButton::clicked, m_component, &SchedulerComponent::delete_all_jobs);
     connect(btnClose, &QPushButton::clicked, this, &JobListDialog::reject);
+    connect(component, &SchedulerComponent::jobListRead, this, &JobListDialog::showListState);
     connect(btnHelp, &QPushButton::clicked, this, [this] { showHelp(HLP_DST_JOBLIST); });
 }
 
@@ -84,6 +105,13 @@ void JobListDialog::update_ui(bool force) {
     resizeTable();
     tblJobs->sortByColumn(JOBID_COLUMN, Qt::AscendingOrder);
     splash()->close();
+}
+
+void JobListDialog::showListState() {
+    lblListState->setVisible(!m_component->joblist_read());
+    lblListState->setText(QCoreApplication::translate(
+        "JobListDialog", "The job list could not be read from the server: the table shows the jobs as "
+                         "last read from it. See Log for details."));
 }
 
 void JobListDialog::updateTitle() {
@@ -118,6 +146,7 @@ void JobListDialog::reject() {
 
 void JobListDialog::retranslateUi() {
     Ui::JobListDialog::retranslateUi(this);
+    showListState();
     updateTitle();
 }
 
@@ -142,6 +171,8 @@ JobCreatorDialog::JobCreatorDialog(SchedulerComponent* component, QWidget* paren
 
 void JobCreatorDialog::show_() {
     logger().debug(QStringLiteral("Show job creator dialog"));
+    m_component->read_server_clock();
+    showZone();
     setMomentToNow();
     show();
     const int width = splitter->width();
@@ -212,13 +243,23 @@ void JobCreatorDialog::create_jobs() {
 }
 
 void JobCreatorDialog::setMomentToNow() {
-    const QDateTime now = Clock::now();
+    const QDateTime now = m_component->server_now();
     dateSelector->setSelectedDate(now.date());
     timeSelector->setTime(QTime(now.time().hour(), now.time().minute()));
 }
 
+void JobCreatorDialog::showZone() {
+    const QString zone = m_component->server_zone();
+    lblZone->setText(zone.isEmpty()
+                         ? QCoreApplication::translate("JobCreatorDialog",
+                                                       "The server's time could not be read: date and time "
+                                                       "are taken from this computer's clock.")
+                         : QCoreApplication::translate("JobCreatorDialog", "Server time: %1").arg(zone));
+}
+
 void JobCreatorDialog::retranslateUi() {
     Ui::JobCreatorDialog::retranslateUi(this);
+    showZone();
 }
 
 void JobCreatorDialog::assign_model() {

@@ -13,7 +13,8 @@ namespace kyt {
 class JobCreatorDialog;
 class SchedulerComponent;
 
-// Sorts the job id column by number (job 10 after job 9), every other column as text.
+// Sorts the job id column by number (job 10 after job 9), date and time by the moment, every
+// other column as text.
 class JobSortModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -46,6 +47,8 @@ protected:
 
 private:
     void updateTitle();
+    // Says so under the table when the last reading of the list failed.
+    void showListState();
 
     SchedulerComponent* m_component;
     JobSortModel* m_sorted;
@@ -71,8 +74,10 @@ protected:
     void retranslateUi() override;
 
 private:
-    // The date and time selectors at the current minute.
+    // The date and time selectors at the current minute of the server's clock.
     void setMomentToNow();
+    // The server's zone (or that it is not known) next to the time.
+    void showZone();
     void spanRows(const QModelIndex& parent);
 
     SchedulerComponent* m_component;
