@@ -332,7 +332,7 @@ private slots:
                  QStringLiteral("Create product bundle now?\n\nChosen products:\n\n") +
                      (QStringList{kTools, kOffice, kRuntime}.join(QLatin1Char('\n'))));
         const QString prompt =
-            QStringLiteral("Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):");
+            QStringLiteral("Please enter package name (allowed characters: a-z, 0-9, -_.):");
         QCOMPARE(m_host->preloads.at(1), QStringLiteral("meta-"));
         QVERIFY(m_host->shown(MsgEnum::MS_ALWAYS, QStringLiteral("Package name is no valid product id!")));
         QCOMPARE(m_host->messages.at(3).second, prompt);

@@ -51,10 +51,6 @@
         <translation>Gewählte Produkte:</translation>
     </message>
     <message>
-        <source>Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):</source>
-        <translation>Bitte Paketnamen eingeben (erlaubte Zeichen: a-z, A-Z, 0-9, ._-):</translation>
-    </message>
-    <message>
         <source>Package name is no valid product id!</source>
         <translation>Der Paketname ist keine gültige Produkt-ID!</translation>
     </message>
@@ -65,6 +61,10 @@
     <message>
         <source>Package name already exists. Please choose another package name!</source>
         <translation>Der Paketname existiert bereits. Bitte wählen Sie einen anderen Paketnamen!</translation>
+    </message>
+    <message>
+        <source>Please enter package name (allowed characters: %1):</source>
+        <translation>Bitte Paketnamen eingeben (erlaubte Zeichen: %1):</translation>
     </message>
 </context>
 </TS>

@@ -19,6 +19,31 @@ const QString kProposal = QStringLiteral("meta-");
 const QString kSetupScript = QStringLiteral("dummy.veskscript");
 } // namespace
 
+QString BundleComponent::allowed_characters(const QString& pattern) {
+    const int open = pattern.indexOf(QLatin1Char('['));
+    const int close = pattern.indexOf(QLatin1Char(']'), open + 1);
+    if (open < 0 || close < 0)
+        return QString();
+    const QString set = pattern.mid(open + 1, close - open - 1);
+    QStringList ranges;
+    QString singles;
+    for (int i = 0; i < set.size(); ++i) {
+        const QChar c = set.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < set.size()) {
+            singles += set.at(++i);
+        } else if (c.isLetterOrNumber() && i + 2 < set.size() && set.at(i + 1) == QLatin1Char('-') &&
+                   set.at(i + 2).isLetterOrNumber()) {
+            ranges << set.mid(i, 3);
+            i += 2;
+        } else {
+            singles += c;
+        }
+    }
+    if (!singles.isEmpty())
+        ranges << singles;
+    return ranges.join(QStringLiteral(", "));
+}
+
 BundleComponent::BundleComponent(ToolHost* host, QObject* parent)
     : ToolComponent(host, parent) {
     model_products = new TableModel(0, 3, this);
@@ -40,14 +65,15 @@ void BundleComponent::update_model_data() {
 }
 
 std::optional<QString> BundleComponent::askName() {
-    const QRegularExpression idPattern(ConfigHandler::cfg()->age() == QLatin1String("True")
-                                           ? KYT_PRODUCT_ID_REGEX_NEW
-                                           : KYT_PRODUCT_ID_REGEX_OLD);
+    const QString pattern = ConfigHandler::cfg()->age() == QLatin1String("True") ? KYT_PRODUCT_ID_REGEX_NEW
+                                                                                 : KYT_PRODUCT_ID_REGEX_OLD;
+    const QRegularExpression idPattern(pattern);
+    // What the pattern allows, so that the prompt never offers what it then refuses.
+    const QString prompt = BundleControllerTexts::tr("Please enter package name (allowed characters: %1):")
+                               .arg(allowed_characters(pattern));
     QString proposal = kProposal;
     for (;;) {
-        const MsgAnswer answer = msgbox(
-            BundleControllerTexts::tr("Please enter package name (allowed characters: a-z, A-Z, 0-9, ._-):"),
-            MsgEnum::MS_QUEST_PHRASE, window(), proposal);
+        const MsgAnswer answer = msgbox(prompt, MsgEnum::MS_QUEST_PHRASE, window(), proposal);
         if (!answer.answered || !answer.accepted)
             return std::nullopt;
         if (!answer.text.isEmpty() && idPattern.match(answer.text).hasMatch())

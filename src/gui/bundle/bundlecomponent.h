@@ -21,6 +21,9 @@ public:
     void create_bundle(const QStringList& prods);
     void retranslateMsg() override;
 
+    // The characters a product id pattern's character set allows, as "a-z, 0-9, -_.".
+    static QString allowed_characters(const QString& pattern);
+
 private:
     // Asks for a package name until it is a valid product id; absent when cancelled.
     std::optional<QString> askName();
