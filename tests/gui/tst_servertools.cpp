@@ -1006,10 +1006,25 @@ private slots:
         QTRY_COMPARE(schedulerWindow.creator()->rdInstall->text(), QStringLiteral("&Install (setup)"));
     }
 
+    // ---- settings of the scheduler -------------------------------------------------------------------
+
+    // The wake-on-LAN lead time takes whole minutes, no sign.
+    void wolLeadTime() {
+        SettingsController settings(m_host.get());
+        auto* lead = settings.ui()->findChild<QLineEdit*>(QStringLiteral("inpWOLLeadTime"));
+        QVERIFY(lead);
+        lead->clear();
+        QTest::keyClicks(lead, QStringLiteral("-15"));
+        QCOMPARE(lead->text(), QStringLiteral("15"));
+        lead->clear();
+        QTest::keyClicks(lead, QStringLiteral("1x5"));
+        QCOMPARE(lead->text(), QStringLiteral("15"));
+    }
+
     // ---- deployment --------------------------------------------------------------------------------
 
-    // Only lines with a host name or an address are kept (the others logged as warnings); a
-    // single destination is taken as typed.
+    // Only lines with a host name or an address (four octets up to 255) are kept, each client
+    // once whatever its case; a single destination is taken as typed.
     void deployDestinations() {
         DeployAgentComponent c(m_host.get());
         DeployAgentDialog window(&c, m_host->mainWindow());
@@ -1018,13 +1033,10 @@ private slots:
         QVERIFY(d->inpDestMulti->isEnabled());
         QVERIFY(!d->inpDestSingle->isEnabled());
         d->inpDestMulti->setPlainText(
-            QStringLiteral("\n  client-1.domain.local  \nbad host\n\n10.1.2.3\n_under_score\nx 10.1.2.4\n"));
+            QStringLiteral("\n  client-1.domain.local  \nbad host\n\n10.1.2.3\n_under_score\n"
+                           "x 10.1.2.4\n10.1.2.300\nCLIENT-1.domain.local\n10.1.2.3\n"));
         QCOMPARE(d->destinations(),
                  (QStringList{QStringLiteral("client-1.domain.local"), QStringLiteral("10.1.2.3")}));
-        const QString log = m_env.logText();
-        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: bad host")));
-        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: _under_score")));
-        QVERIFY(log.contains(QLatin1String("WARNING - Obviously, no network name or ip: x 10.1.2.4")));
         d->chkDeployToMulti->click();
         QVERIFY(!d->inpDestMulti->isEnabled());
         d->inpDestSingle->setText(QStringLiteral("  bad host  "));
@@ -1096,9 +1108,11 @@ private slots:
                               kAdminPassword, QStringLiteral("-S"), QStringLiteral("-v"),
                               QStringLiteral("-r"), QStringLiteral("new-010.sandbox.test")}));
 
-        // Several lines: one with a blank before an address is skipped, not deployed to.
+        // Several lines: one with a blank before an address and an octet over 255 are skipped,
+        // not deployed to, and listed in the result; a client given twice is deployed once.
         d->chkDeployToMulti->click();
-        d->inpDestMulti->setPlainText(QStringLiteral("x 10.1.2.3\nnew-011.sandbox.test\n"));
+        d->inpDestMulti->setPlainText(
+            QStringLiteral("x 10.1.2.3\nnew-011.sandbox.test\n10.1.2.300\nNEW-011.sandbox.test\n"));
         sb().clearCalls();
         m_host->reset();
         m_host->answers = {server()};
@@ -1107,6 +1121,11 @@ private slots:
         for (const QJsonValue& v : sb().calls(QStringLiteral("vesk-deploy-client-agent")))
             targets << v.toObject().value(QStringLiteral("args")).toArray().last().toString();
         QCOMPARE(targets, QStringList{QStringLiteral("new-011.sandbox.test")});
+        QVERIFY(m_env.logText().contains(QLatin1String("Possible destinations: ['new-011.sandbox.test']")));
+        QVERIFY(m_host->shown(MsgEnum::MS_WARN,
+                              QStringLiteral("Deploy vesk-client agent from config server: These lines were "
+                                             "skipped (no valid client name or IPv4 address):\n- x 10.1.2.3\n"
+                                             "- 10.1.2.300")));
         for (const QJsonValue& v : sb().store().value(QStringLiteral("hosts")).toArray())
             QVERIFY(v.toObject().value(QStringLiteral("id")).toString() != QLatin1String("x 10.1.2.3"));
         d->chkDeployToMulti->click();

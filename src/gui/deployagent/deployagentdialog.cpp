@@ -3,9 +3,9 @@
 #include "confighandler.h"
 #include "constants.h"
 #include "deployagentcomponent.h"
+#include "processing/deployjob.h"
 
 #include <QCloseEvent>
-#include <QRegularExpression>
 
 namespace kyt {
 
@@ -44,19 +44,13 @@ void DeployAgentDialog::show_() {
     activateWindow();
 }
 
-QStringList DeployAgentDialog::destinations() const {
+QStringList DeployAgentDialog::destinationLines() const {
     QStringList out;
     if (chkDeployToMulti->isChecked()) {
         for (const QString& raw : inpDestMulti->toPlainText().split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
-            if (line.isEmpty())
-                continue;
-            // The whole line: an address found inside "x 10.1.2.3" is no destination.
-            if (matches_whole(KYT_VALID_IP_ADDRESS_REGEX, line) ||
-                matches_whole(KYT_VALID_HOSTNAME_REGEX, line))
+            if (!line.isEmpty())
                 out << line;
-            else
-                logger().warning(QStringLiteral("Obviously, no network name or ip: ") + line);
         }
     } else {
         const QString single = inpDestSingle->text().trimmed();
@@ -64,6 +58,13 @@ QStringList DeployAgentDialog::destinations() const {
             out << single;
     }
     return out;
+}
+
+QStringList DeployAgentDialog::destinations() const {
+    if (!chkDeployToMulti->isChecked())
+        return destinationLines();
+    // The whole line: an address found inside "x 10.1.2.3" is no destination, nor 10.1.2.300.
+    return deployjob::checkClients(destinationLines()).clients;
 }
 
 DeployOptions DeployAgentDialog::options() const {
@@ -86,18 +87,21 @@ DeployOptions DeployAgentDialog::options() const {
 
 void DeployAgentDialog::deploy() {
     logger().debug(QStringLiteral("Deploy client agent"));
-    const QStringList dest = destinations();
-    if (dest.isEmpty()) {
+    // The job gets every line: it deploys each client once and lists the lines it skipped in
+    // its result.
+    const QStringList lines = destinationLines();
+    if (lines.isEmpty()) {
         logger().info(QStringLiteral("No destination."));
         return;
     }
+    const QStringList dest = destinations();
     splash()->show_();
     QStringList quoted;
     for (const QString& d : dest)
         quoted << QLatin1Char('\'') + d + QLatin1Char('\'');
     logger().info(QStringLiteral("Possible destinations: [") + quoted.join(QStringLiteral(", ")) +
                   QLatin1Char(']'));
-    m_component->start_deploy(dest, options());
+    m_component->start_deploy(lines, options());
     splash()->close();
 }
 

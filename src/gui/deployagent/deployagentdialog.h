@@ -26,7 +26,11 @@ public:
 
     void show_();
     void deploy();
-    // The destinations as the fields give them (see deploy()).
+    // The non-empty lines of the destination field in use, trimmed.
+    QStringList destinationLines() const;
+    // The clients deployed to: each client line once (host names in any case), no line that
+    // names no host (digits and dots must be four octets up to 255); a single destination as
+    // typed.
     QStringList destinations() const;
     DeployOptions options() const;
     // The pre-actions to keep: the combo box's entries in order, then the current text, each

@@ -13,6 +13,7 @@
 #include <QDataWidgetMapper>
 #include <QDir>
 #include <QFileDialog>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QStandardItemModel>
@@ -88,6 +89,8 @@ SettingsDialog::SettingsDialog(SettingsController* controller, QWidget* mainWind
     : QDialog(mainWindow)
     , m_controller(controller) {
     setupUi(this);
+    // The wake-up comes that many whole minutes before the action: no sign.
+    inpWOLLeadTime->setValidator(new QIntValidator(0, 9999, inpWOLLeadTime));
     setEventOwner(controller);
     if (mainWindow)
         setWindowIcon(mainWindow->windowIcon());
