@@ -311,6 +311,38 @@ private slots:
         QVERIFY(sb().setProductLocked(kLegacy, kSouth, false));
     }
 
+    // The config server chosen by its address lists its locks under its own id; a name no
+    // depot of the server has is an error saying so, with an empty table.
+    void lockedProductsByAddress() {
+        QVERIFY(sb().setProductLocked(kOffice, sb().configServerId(), true));
+        cfg().set_use_depot_funcs(QStringLiteral("True"));
+        cfg().set_depotcache({{sb().host(), QStringLiteral("only config server")},
+                              {QStringLiteral("depot-nowhere.example"), QStringLiteral("gone")}});
+        LockedProductsComponent c(m_host.get());
+        LockedProductsDialog d(&c, m_host->mainWindow());
+        m_host->answers = {text(sb().host() + QStringLiteral(" (only config server)"))};
+        d.show_();
+        QCOMPARE(column(c.model_products, 0), QStringList{kOffice});
+        QCOMPARE(column(c.model_products, 2), QStringList{sb().configServerId()});
+
+        m_host->reset();
+        m_host->answers = {text(QStringLiteral("depot-nowhere.example (only config server)"))};
+        d.btnRefresh->click();
+        QStringList said;
+        for (const auto& m : m_host->messages)
+            said << m.second;
+        QVERIFY2(m_host->shown(MsgEnum::MS_ERR,
+                               QStringLiteral("Get locked products on depot: No depot of the server matches "
+                                              "\"depot-nowhere.example\": no locked products listed.")),
+                 qPrintable(said.join(QLatin1Char('|'))));
+        QVERIFY(
+            !m_host->shown(MsgEnum::MS_INFO,
+                           QStringLiteral("Get locked products on depot: Action completed successfully!")));
+        QCOMPARE(c.model_products->rowCount(), 0);
+        d.btnClose->click();
+        QVERIFY(sb().setProductLocked(kOffice, sb().configServerId(), false));
+    }
+
     // ---- bundle ---------------------------------------------------------------------------------
 
     // Three products in the order of selection become three setup-before dependencies; an
