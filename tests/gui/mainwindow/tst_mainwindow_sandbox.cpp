@@ -11,6 +11,7 @@
 #include "tools.h"
 #include "utilities.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -64,6 +65,18 @@ class TestMainWindowSandbox : public QObject {
         return false;
     }
 
+    // Boxes are recorded and answered: the first depot, yes.
+    void recordBoxes() {
+        MainWindowController::setBoxAnswerer([this](const QString& text, MsgEnum type, const QString&) {
+            m_shown << text;
+            if (type == MsgEnum::MS_QUEST_DEPOT)
+                return MsgAnswer::input(text.section(QLatin1Char('\n'), 0, 0), true);
+            if (type == MsgEnum::MS_QUEST_YESNO)
+                return MsgAnswer::yesNo(true);
+            return MsgAnswer::none();
+        });
+    }
+
 private slots:
     void initTestCase() {
         initGuiResources();
@@ -78,18 +91,36 @@ private slots:
         m_s.cfg().set_packagemaintainer(QStringLiteral("Pat Packager"));
         m_s.cfg().set_mailaddress(QStringLiteral("pat@example.lan"));
         NETMODE = QStringLiteral("online");
-        MainWindowController::setBoxAnswerer([this](const QString& text, MsgEnum type, const QString&) {
-            m_shown << text;
-            if (type == MsgEnum::MS_QUEST_DEPOT)
-                return MsgAnswer::input(text.section(QLatin1Char('\n'), 0, 0), true);
-            if (type == MsgEnum::MS_QUEST_YESNO)
-                return MsgAnswer::yesNo(true);
-            return MsgAnswer::none();
-        });
+        recordBoxes();
     }
     void cleanupTestCase() {
         MainWindowController::setBoxAnswerer({});
         m_s.stop();
+    }
+
+    // The depot question's real box shows every entry whole, "(only config server)" included,
+    // and answers the entry chosen.
+    void depotQuestionShowsEntriesWhole() {
+        const QString longest =
+            QStringLiteral("depot-with-a-rather-long-name.branch-office.sandbox.test (only config server)");
+        CommandLineArgs args;
+        args.noupdate = true;
+        MainWindowController ctr(args);
+        MainWindowController::setBoxAnswerer({});
+        int fits = -1;
+        onNextModal([&](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>();
+            QVERIFY(combo);
+            fits = combo->width() >= combo->fontMetrics().horizontalAdvance(longest) ? 1 : 0;
+            combo->setCurrentIndex(1);
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        const MsgAnswer answer =
+            ctr.msgbox(QStringLiteral("ALL (every depot)\n") + longest, MsgEnum::MS_QUEST_DEPOT, nullptr);
+        recordBoxes();
+        QCOMPARE(fits, 1);
+        QVERIFY(answer.accepted);
+        QCOMPARE(answer.text, longest);
     }
 
     // Build and install from the buttons; the first connection meets an unknown host key,
