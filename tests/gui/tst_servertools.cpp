@@ -250,6 +250,38 @@ private slots:
         QVERIFY(m_host->startup()->isVisible());
     }
 
+    // A product the server fails to remove stops the run: the error names it, the products
+    // removed before and those not attempted, and those stay on the depot.
+    void quickUninstallFailure() {
+        StoreBack back{sb(), sb().store()};
+        QVERIFY(sb().setFaults(
+            QJsonArray{QJsonObject{{QStringLiteral("tool"), QStringLiteral("vesk-package-manager")},
+                                   {QStringLiteral("match"), kOffice},
+                                   {QStringLiteral("print"), QStringLiteral("ERROR: product is locked")},
+                                   {QStringLiteral("stream"), QStringLiteral("stderr")},
+                                   {QStringLiteral("exitCode"), 1}}}));
+        QuickUninstallComponent c(m_host.get());
+        UninstallDialog d(&c, m_host->mainWindow());
+        d.show_();
+        selectRows(d.tblProducts, {kOffice, kRuntime});
+        m_host->reset();
+        m_host->answers = {yes(), server()};
+        d.btnUninstall->click();
+        QVERIFY(sb().setFaults(QJsonArray()));
+        QString shown;
+        for (const auto& m : m_host->messages) {
+            if (m.second.startsWith(QLatin1String("Deinstallation running: ")))
+                shown = m.second;
+        }
+        QVERIFY2(shown.contains(QLatin1String("ERROR: product is locked")), qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("Product %1 was not uninstalled.").arg(kOffice)));
+        QVERIFY(shown.contains(QStringLiteral("Not attempted: %1").arg(kRuntime)));
+        QVERIFY(!m_host->shown(MsgEnum::MS_INFO,
+                               QStringLiteral("Deinstallation running: Action completed successfully!")));
+        QVERIFY(onDepot(kOffice, sb().configServerId()));
+        QVERIFY(onDepot(kRuntime, sb().configServerId()));
+    }
+
     // ---- locked products ---------------------------------------------------------------------
 
     // "ALL" lists the locks of every depot; two rows on two depots are unlocked on their own
