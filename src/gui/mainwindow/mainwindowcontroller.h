@@ -102,7 +102,10 @@ public:
     void connect_signals();
     void update_model_data();
     void model_append_row(QStandardItemModel* model, const QVariantList& values);
+    // Writes the models into the product data; throws ValidationError for a refused value.
     void update_backend_data();
+    // update_backend_data with a refused value reported as a failed save: false then.
+    bool apply_models_to_backend();
     void add_dependency();
     void remove_dependency(int row);
     void add_property(const QString& name = QStringLiteral("new_property"));
@@ -207,6 +210,8 @@ signals:
 private:
     // The field and table models from the product data without any notification.
     void update_model_data_quiet();
+    // The property table from the rows, each values and default cell keeping its value as read.
+    void fill_property_model(const QList<PropertyRow>& rows);
     // update_table_model for rows of texts (the dependencies).
     void update_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
     // Actions and start dialog buttons of tools that are not built in stay disabled.

@@ -8,6 +8,7 @@
 #include "changelog/changelogeditordialog.h"
 #include "confighandler.h"
 #include "constants.h"
+#include "errors.h"
 #include "mainwindow.h"
 #include "packagecheck.h"
 #include "packagecheck/packagecheckdialog.h"
@@ -82,7 +83,25 @@ bool MainWindowController::project_close(bool showStartup) {
     return true;
 }
 
+bool MainWindowController::apply_models_to_backend() {
+    try {
+        update_backend_data();
+        return true;
+    } catch (const ValidationError& e) {
+        // A field or row the product data refuses (an empty version, a line a text may not
+        // hold): nothing is written, the models keep what was typed.
+        save_failed(e.message());
+        return false;
+    }
+}
+
 void MainWindowController::project_save() {
+    // Without an open project (none yet, or one that failed to load) there is nothing to
+    // write, and no folder it would belong to.
+    if (!_active_project || m_dataLoaded != true) {
+        logger().warning(QStringLiteral("Save without an open project: nothing written."));
+        return;
+    }
     // An open changelog editor is part of what the user sees and saves: its edits go in
     // first; a rejected entry stops the save (the editor names it).
     const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
@@ -90,7 +109,8 @@ void MainWindowController::project_save() {
         logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
         return;
     }
-    update_backend_data();
+    if (!apply_models_to_backend())
+        return;
     save_backend();
     // The editor shows what was saved (a save may add an entry of its own).
     if (editorOpen && m_dataSaved == true)
