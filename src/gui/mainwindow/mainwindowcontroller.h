@@ -106,6 +106,8 @@ public:
     void update_backend_data();
     // update_backend_data with a refused value reported as a failed save: false then.
     bool apply_models_to_backend();
+    // Refuses (with a message) a package folder that is the development folder itself: true then.
+    bool refuse_development_root(const QString& folder);
     void add_dependency();
     void remove_dependency(int row);
     void add_property(const QString& name = QStringLiteral("new_property"));

@@ -191,6 +191,18 @@ QString MainWindowController::size_text(qint64 bytes) {
 
 void MainWindowController::project_copy(const QString& destination) {
     logger().info(QStringLiteral("Create new project from current: ") + destination);
+    // The copy is what the window shows: typed text and an open changelog editor's edits
+    // go in first, as for a save.
+    submit_pending_edits();
+    const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
+    if (editorOpen && !chLogEditor->apply_edits()) {
+        logger().warning(QStringLiteral("Project not copied: the changelog editor holds a rejected entry."));
+        return;
+    }
+    if (!apply_models_to_backend())
+        return;
+    if (refuse_development_root(destination))
+        return;
     // A copy into the project itself would copy its own output again and again.
     // Links resolved in the part of the path that exists.
     const auto resolved = [](const QString& path) {
@@ -235,14 +247,22 @@ void MainWindowController::project_copy(const QString& destination) {
         entry.set_version(QLatin1Char('(') + copy->productversion() + QLatin1Char('-') +
                           copy->packageversion() + QLatin1Char(')'));
         entry.set_status(CHLOG_STATI.first());
-        entry.set_urgency(CHLOG_BLOCKMARKER + CHLOG_URGENCIES.first());
+        entry.set_urgency(changelog_block_marker() + CHLOG_URGENCIES.first());
         entry.set_text(QLatin1Char('\n') + QStringLiteral("Project copied from: ") +
                        m_controlData->packagename() + changelog_footer());
         copy->changelog_append(entry);
 
         emit processingStarted();
         overlayShown = true;
+        bool saved = false;
+        connect(copy.get(), &ControlFileData::dataSaved, this, [&saved](bool ok) { saved = ok; });
         copy->save_data();
+        if (!saved) {
+            emit processingEnded(false);
+            overlayShown = false;
+            save_failed(destination);
+            return;
+        }
 
         const QString oldClientData =
             Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA"));
@@ -293,9 +313,11 @@ void MainWindowController::project_copy(const QString& destination) {
         }
         emit processingEnded(true);
         overlayShown = false;
+        // The edits went into the copy, which is opened from where it was written.
+        _modelDataChanged = false;
         if (!project_close(true))
             return;
-        project_load(copy->id());
+        project_load(destination);
     } catch (const std::exception& e) {
         if (overlayShown)
             emit processingEnded(false);

@@ -184,7 +184,7 @@ private slots:
     void propertyEditing();
     void installButtonsFollowPackageFile();
     void recentProjects();
-    void saveAsOutsideDevFolderFailsToReopen();
+    void saveAsOutsideDevFolderOpensCopyThere();
     void saveAsCopiesFilesWithAttributes();
     void saveAsWithoutCopyAndEmptyClientData();
     void saveAsRefusesExistingClientData();
@@ -222,6 +222,8 @@ private slots:
     void refusedSaveWritesNothingAndKeepsComment();
     void untouchedPropertyListsSaveByteForByte();
     void editedPropertyListKeepsItsElements();
+    void newProjectLeavesExistingPackageAlone();
+    void failedLoadLeavesRecentList();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -533,19 +535,33 @@ void TestMainWindow::recentProjects() {
     QCOMPARE(w()->recentFileActions.first()->text(), QStringLiteral("&1 p3"));
 }
 
-void TestMainWindow::saveAsOutsideDevFolderFailsToReopen() {
+void TestMainWindow::saveAsOutsideDevFolderOpensCopyThere() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_block_marker(QStringLiteral("priority="));
     make();
     create(QStringLiteral("origin"));
     QTemporaryDir outside;
     const QString target = outside.filePath(QStringLiteral("my copy"));
+    const QStringList devBefore = treeListing(m_dev);
+    // Typed and still in the focused field: it goes into the copy.
+    QApplication::setActiveWindow(w());
+    w()->inpProductName->setFocus();
+    w()->inpProductName->selectAll();
+    QTest::keyClicks(w()->inpProductName, QStringLiteral("ZZ"));
     m_ctr->project_copy(target);
     const QString control = readText(target + QStringLiteral("/VESK/control"));
     QVERIFY2(control.contains(QStringLiteral("id: my_copy")), qPrintable(control));
+    QVERIFY(control.contains(QStringLiteral("name: ZZ\n")));
     QVERIFY(control.contains(QStringLiteral("Project copied from: origin_1.0-1.vesk")));
-    // Reopened by product id from the development folder: not there.
-    QVERIFY(m_answers->asked(QStringLiteral("Project could not be loaded!")));
-    QVERIFY(!m_ctr->activeProject());
-    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(control.contains(QStringLiteral("my_copy (1.0-1) stable; priority=low")));
+    // Opened from where it was written; nothing written into the development folder.
+    QVERIFY(!m_answers->asked(QStringLiteral("Project could not be loaded!")));
+    QVERIFY(!m_answers->asked(QStringLiteral("There are possibly unsaved changes!")));
+    QVERIFY(m_ctr->activeProject());
+    QCOMPARE(m_ctr->controlData()->projectfolder(), target);
+    QCOMPARE(w()->lblPacketFolder->text(), target);
+    QCOMPARE(w()->inpProductName->text(), QStringLiteral("ZZ"));
+    QCOMPARE(treeListing(m_dev), devBefore);
     QVERIFY(w()->isEnabled()); // the overlay's lock is gone
     QVERIFY(w()->splash->isHidden());
 }
@@ -1559,6 +1575,45 @@ void TestMainWindow::editedPropertyListKeepsItsElements() {
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("name: emptylist\nmultivalue: False\neditable: True\ndescription: \n"
                                          "values: []\n")));
+}
+
+// A new project into a package folder, or into the development folder itself, writes nothing.
+void TestMainWindow::newProjectLeavesExistingPackageAlone() {
+    make();
+    const QString folder = create(QStringLiteral("existing"));
+    m_ctr->add_dependency();
+    m_ctr->project_save();
+    const QByteArray before = readBytes(folder + QStringLiteral("/VESK/control"));
+    QVERIFY(before.contains("requiredProduct: new_dependency"));
+    const QStringList tree = treeListing(m_dev);
+    m_answers->shown.clear();
+    m_ctr->project_create(folder);
+    QVERIFY(m_answers->asked(QStringLiteral("The folder holds a package already.")));
+    QVERIFY(!m_answers->asked(QStringLiteral("Project saved successfully!")));
+    QCOMPARE(readBytes(folder + QStringLiteral("/VESK/control")), before);
+    QVERIFY(m_ctr->activeProject()); // the open project stays open
+    QCOMPARE(m_ctr->controlData()->projectfolder(), folder);
+    m_ctr->project_create(m_dev);
+    QVERIFY(m_answers->asked(QStringLiteral("The development folder itself cannot hold a package.")));
+    QCOMPARE(treeListing(m_dev), tree);
+}
+
+// Only folders that loaded go into the recent list: a failed load changes nothing there.
+void TestMainWindow::failedLoadLeavesRecentList() {
+    make();
+    for (const char* name : {"r1", "r2", "gone"}) {
+        create(QString::fromLatin1(name));
+        QVERIFY(m_ctr->project_close(false));
+    }
+    QVERIFY(QDir(devPath(QStringLiteral("gone"))).removeRecursively());
+    const QStringList before = cfg().recent();
+    QCOMPARE(before.first(), devPath(QStringLiteral("gone")));
+    m_ctr->project_load(QStringLiteral("/"));
+    m_ctr->project_load(devPath(QStringLiteral("nothing-here")));
+    QCOMPARE(cfg().recent(), before);
+    w()->recentFileActions.first()->trigger();
+    QVERIFY(!m_ctr->activeProject());
+    QCOMPARE(cfg().recent(), before);
 }
 
 QTEST_MAIN(TestMainWindow)
