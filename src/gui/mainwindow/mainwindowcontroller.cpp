@@ -130,6 +130,7 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         m_startup->dismiss();
         run_command_line();
         if (m_dataLoaded == true) {
+            remember_control_file();
             get_package_logos();
             emit projectLoaded(m_controlData->projectfolder());
         } else {
@@ -327,6 +328,7 @@ void MainWindowController::project_create(const QString& folder) {
     }
     if (m_dataLoaded == true) {
         _active_project = true;
+        remember_control_file();
         logger().info(QStringLiteral("Backend data loaded"));
         if (m_startup)
             m_startup->dismiss();

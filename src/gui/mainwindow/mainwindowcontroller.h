@@ -10,6 +10,8 @@
 #include "processing/sshrunner.h"
 #include "utilities.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -210,6 +212,22 @@ signals:
     void progressChanged(double percent);
 
 private:
+    // What the control file on disk was when it was read or written last.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray hash;
+        bool operator==(const FileStamp& o) const {
+            return size == o.size && modified == o.modified && hash == o.hash;
+        }
+    };
+    FileStamp control_file_stamp() const;
+    void remember_control_file();
+    // Before a save: true when the file on disk is the one read or written last, or the user
+    // chooses to overwrite another program's change; otherwise reloads it (when asked to) or
+    // keeps file and edits, and gives false.
+    bool confirm_overwrite();
+    FileStamp m_controlStamp;
     // The field and table models from the product data without any notification.
     void update_model_data_quiet();
     // The property table from the rows, each values and default cell keeping its value as read.

@@ -16,6 +16,7 @@
 #include "startup/startupdialog.h"
 #include "tools.h"
 
+#include <QCryptographicHash>
 #include <QDataWidgetMapper>
 #include <QDir>
 #include <QDirIterator>
@@ -83,6 +84,55 @@ bool MainWindowController::project_close(bool showStartup) {
     return true;
 }
 
+MainWindowController::FileStamp MainWindowController::control_file_stamp() const {
+    FileStamp stamp;
+    const QString path = Helper::concat_path_native(
+        Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("VESK")),
+        QStringLiteral("control"));
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    stamp.hash = hash.result();
+    return stamp;
+}
+
+void MainWindowController::remember_control_file() {
+    m_controlStamp = control_file_stamp();
+}
+
+bool MainWindowController::confirm_overwrite() {
+    if (control_file_stamp() == m_controlStamp)
+        return true;
+    logger().warning(QStringLiteral("Control file changed on disk since it was read: ") +
+                     m_controlData->projectfolder());
+    const MsgAnswer overwrite =
+        msgbox(QCoreApplication::translate(
+                   "mainController", "The control file was changed by another program since it was opened.@@"
+                                     "Overwrite it with what this window shows?"),
+               MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
+    if (overwrite.yes)
+        return true;
+    const MsgAnswer reload =
+        msgbox(QCoreApplication::translate("mainController",
+                                           "Reload the changed file? The edits in this window are dropped."),
+               MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
+    if (reload.yes) {
+        const QString folder = m_controlData->projectfolder();
+        _modelDataChanged = false;
+        if (project_close(false))
+            project_load(folder);
+    } else {
+        logger().info(
+            QStringLiteral("Save cancelled: the changed control file and the window's edits are kept."));
+    }
+    return false;
+}
+
 bool MainWindowController::apply_models_to_backend() {
     try {
         update_backend_data();
@@ -109,9 +159,11 @@ void MainWindowController::project_save() {
         logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
         return;
     }
-    if (!apply_models_to_backend())
+    if (!apply_models_to_backend() || !confirm_overwrite())
         return;
     save_backend();
+    if (m_dataSaved == true)
+        remember_control_file();
     // The editor shows what was saved (a save may add an entry of its own).
     if (editorOpen && m_dataSaved == true)
         chLogEditor->reload();
@@ -161,6 +213,7 @@ void MainWindowController::project_load(const QString& project) {
             m_startup->present();
     } else {
         _active_project = true;
+        remember_control_file();
         get_package_logos();
         if (m_startup)
             m_startup->dismiss();

@@ -224,6 +224,8 @@ private slots:
     void editedPropertyListKeepsItsElements();
     void newProjectLeavesExistingPackageAlone();
     void failedLoadLeavesRecentList();
+    void changedOnDiskIsNotOverwrittenUnasked_data();
+    void changedOnDiskIsNotOverwrittenUnasked();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -1614,6 +1616,55 @@ void TestMainWindow::failedLoadLeavesRecentList() {
     w()->recentFileActions.first()->trigger();
     QVERIFY(!m_ctr->activeProject());
     QCOMPARE(cfg().recent(), before);
+}
+
+void TestMainWindow::changedOnDiskIsNotOverwrittenUnasked_data() {
+    QTest::addColumn<QString>("answer"); // overwrite, reload, cancel
+    QTest::newRow("overwrite") << "overwrite";
+    QTest::newRow("reload") << "reload";
+    QTest::newRow("cancel") << "cancel";
+}
+
+// A control file another program changed while it was open: a save asks first.
+void TestMainWindow::changedOnDiskIsNotOverwrittenUnasked() {
+    QFETCH(QString, answer);
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("shared"));
+    const QString control = folder + QStringLiteral("/VESK/control");
+    // An untouched open project saves without a question.
+    w()->actionSave->trigger();
+    QVERIFY(!m_answers->asked(QStringLiteral("changed by another program")));
+    setControlLine(folder, QStringLiteral("name:"), QStringLiteral("name: from elsewhere"));
+    const QByteArray theirs = readBytes(control);
+    w()->inpProductVer->setText(QStringLiteral("7.0"));
+    w()->datamapper->submit();
+    m_answers->shown.clear();
+    if (answer == QLatin1String("overwrite"))
+        m_answers->queue << MsgAnswer::yesNo(true);
+    else
+        m_answers->queue << MsgAnswer::yesNo(false) << MsgAnswer::yesNo(answer == QLatin1String("reload"));
+    w()->actionSave->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("The control file was changed by another program")));
+    const QString now = readText(control);
+    if (answer == QLatin1String("overwrite")) {
+        QVERIFY(now.contains(QStringLiteral("version: 7.0")));
+        QVERIFY(!now.contains(QStringLiteral("from elsewhere")));
+        // Written by this window now: the next save asks nothing.
+        m_answers->shown.clear();
+        w()->actionSave->trigger();
+        QVERIFY(!m_answers->asked(QStringLiteral("changed by another program")));
+    } else {
+        QCOMPARE(readBytes(control), theirs);
+        QVERIFY(m_ctr->activeProject());
+        if (answer == QLatin1String("reload")) {
+            QCOMPARE(w()->inpProductName->text(), QStringLiteral("from elsewhere"));
+            QVERIFY(!m_ctr->modelDataChanged());
+        } else {
+            QCOMPARE(w()->inpProductVer->text(), QStringLiteral("7.0"));
+            QVERIFY(m_ctr->modelDataChanged());
+        }
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
