@@ -145,6 +145,7 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        test::failOnConnectWarnings();
         initGuiResources();
         qApp->setStyleSheet(QStringLiteral("QLineEdit[checkState=\"ERR\"] { color: red; }"));
     }
