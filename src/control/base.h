@@ -154,6 +154,8 @@ signals:
     void dataAquired();
 
 protected:
+    // Reports a save that failed (logged, shown, RET_BSAVE) with its reason, if any.
+    void save_failed(const QString& reason);
     // Waits without blocking event processing (the pause between command-line steps).
     static void pause(int ms);
 
@@ -185,8 +187,6 @@ private:
     // Adds the save or build comment as a changelog entry; a changelog that refuses it (a
     // malformed entry in the text, a refused detail) is a failed save: false.
     bool add_comment_entry(const QString& label, const QString& comment);
-    // Reports a save that failed (logged, shown, RET_BSAVE) with its reason, if any.
-    void save_failed(const QString& reason);
 
     // A comment the user typed for a save that failed before it was used: asked again with it.
     QString m_unusedComment;

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace kyt::test {
@@ -96,6 +98,26 @@ QString readFile(const QString& path) {
 void setLocalTimeZone(const char* tz) {
     qputenv("TZ", tz);
     ::tzset();
+}
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void connectWarningHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QObject::connect"))) {
+        std::fprintf(stderr, "FAIL!  : a connection failed at run time: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+} // namespace
+
+void failOnConnectWarnings() {
+    QtMessageHandler previous = qInstallMessageHandler(connectWarningHandler);
+    if (previous != connectWarningHandler)
+        previousHandler = previous;
 }
 
 } // namespace kyt::test

@@ -56,5 +56,8 @@ QString readFile(const QString& path);
 // so that mix-ups of local time and UTC show. CET with daylight saving time:
 inline constexpr const char* kCentralEuropeanTime = "CET-1CEST,M3.5.0,M10.5.0/3";
 void setLocalTimeZone(const char* tz);
+// From now on a "QObject::connect" warning (a connection that failed at run time) ends the
+// test executable with a failure; other messages go to the handler installed before.
+void failOnConnectWarnings();
 
 } // namespace kyt::test

@@ -774,5 +774,21 @@ Produktcode:  %2</translation>
         <source>default</source>
         <translation>Standard</translation>
     </message>
+    <message>
+        <source>The development folder itself cannot hold a package. Please choose a folder inside it or elsewhere.</source>
+        <translation>Der Entwicklungsordner selbst kann kein Paket aufnehmen. Bitte einen Ordner darin oder anderswo wählen.</translation>
+    </message>
+    <message>
+        <source>The folder holds a package already. Please open it or choose another folder.</source>
+        <translation>Der Ordner enthält bereits ein Paket. Bitte das Paket öffnen oder einen anderen Ordner wählen.</translation>
+    </message>
+    <message>
+        <source>The control file was changed by another program since it was opened.@@Overwrite it with what this window shows?</source>
+        <translation>Die Steuerdatei wurde seit dem Öffnen von einem anderen Programm geändert.@@Mit dem Inhalt dieses Fensters überschreiben?</translation>
+    </message>
+    <message>
+        <source>Reload the changed file? The edits in this window are dropped.</source>
+        <translation>Die geänderte Datei neu laden? Die Änderungen in diesem Fenster gehen dabei verloren.</translation>
+    </message>
 </context>
 </TS>

@@ -31,10 +31,13 @@
 #include "scripttree/scripttreedialog.h"
 #include "settings/settingscontroller.h"
 #include "startup/startupdialog.h"
+#include "tools.h"
 #include "update/programupdate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSet>
 #include <QStandardItemModel>
@@ -127,6 +130,7 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         m_startup->dismiss();
         run_command_line();
         if (m_dataLoaded == true) {
+            remember_control_file();
             get_package_logos();
             emit projectLoaded(m_controlData->projectfolder());
         } else {
@@ -283,7 +287,35 @@ void MainWindowController::model_data_changed() {
     _modelDataChanged = true;
 }
 
+bool MainWindowController::refuse_development_root(const QString& folder) {
+    const auto clean = [](const QString& path) {
+        const QFileInfo info(QDir::fromNativeSeparators(path));
+        const QString canonical = info.canonicalFilePath();
+        return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    };
+    if (cfg().dev_dir().isEmpty() || clean(folder) != clean(cfg().dev_dir()))
+        return false;
+    const QString text = QCoreApplication::translate(
+        "mainController", "The development folder itself cannot hold a package. Please choose a folder "
+                          "inside it or elsewhere.");
+    logger().error(text + QStringLiteral(" ") + folder);
+    msgbox(text, MsgEnum::MS_ERR);
+    return true;
+}
+
 void MainWindowController::project_create(const QString& folder) {
+    // An existing package is opened, never replaced by a new one; the development folder
+    // itself is no package folder.
+    if (refuse_development_root(folder))
+        return;
+    if (QFileInfo::exists(Helper::concat_path_native(
+            Helper::concat_path_native(folder, QStringLiteral("VESK")), QStringLiteral("control")))) {
+        const QString text = QCoreApplication::translate(
+            "mainController", "The folder holds a package already. Please open it or choose another folder.");
+        logger().error(text + QStringLiteral(" ") + folder);
+        msgbox(text, MsgEnum::MS_ERR);
+        return;
+    }
     if (!project_close(true))
         return;
     logger().info(QStringLiteral("Create new project: ") + folder);
@@ -296,6 +328,7 @@ void MainWindowController::project_create(const QString& folder) {
     }
     if (m_dataLoaded == true) {
         _active_project = true;
+        remember_control_file();
         logger().info(QStringLiteral("Backend data loaded"));
         if (m_startup)
             m_startup->dismiss();
@@ -311,7 +344,8 @@ void MainWindowController::show_changelogeditor() {
         chLogEditorWindow->activateWindow();
         return;
     }
-    update_backend_data();
+    if (!backend_for_check())
+        return;
     if (chLogEditorWindow)
         chLogEditorWindow->deleteLater();
     if (chLogEditor)

@@ -10,6 +10,8 @@
 #include "processing/sshrunner.h"
 #include "utilities.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -102,7 +104,12 @@ public:
     void connect_signals();
     void update_model_data();
     void model_append_row(QStandardItemModel* model, const QVariantList& values);
+    // Writes the models into the product data; throws ValidationError for a refused value.
     void update_backend_data();
+    // update_backend_data with a refused value reported as a failed save: false then.
+    bool apply_models_to_backend();
+    // Refuses (with a message) a package folder that is the development folder itself: true then.
+    bool refuse_development_root(const QString& folder);
     void add_dependency();
     void remove_dependency(int row);
     void add_property(const QString& name = QStringLiteral("new_property"));
@@ -205,8 +212,26 @@ signals:
     void progressChanged(double percent);
 
 private:
+    // What the control file on disk was when it was read or written last.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray hash;
+        bool operator==(const FileStamp& o) const {
+            return size == o.size && modified == o.modified && hash == o.hash;
+        }
+    };
+    FileStamp control_file_stamp() const;
+    void remember_control_file();
+    // Before a save: true when the file on disk is the one read or written last, or the user
+    // chooses to overwrite another program's change; otherwise reloads it (when asked to) or
+    // keeps file and edits, and gives false.
+    bool confirm_overwrite();
+    FileStamp m_controlStamp;
     // The field and table models from the product data without any notification.
     void update_model_data_quiet();
+    // The property table from the rows, each values and default cell keeping its value as read.
+    void fill_property_model(const QList<PropertyRow>& rows);
     // update_table_model for rows of texts (the dependencies).
     void update_text_table_model(QStandardItemModel* model, const QList<QStringList>& rows);
     // Actions and start dialog buttons of tools that are not built in stay disabled.

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItemModel>
@@ -29,6 +31,43 @@ const QStringList& scriptKindsInColumnOrder() {
     return kinds;
 }
 } // namespace
+
+QString property_cell_text(const QVariant& value) {
+    if (value.type() != QVariant::StringList && value.type() != QVariant::List)
+        return value.toString();
+    const QStringList list = value.toStringList();
+    const QString joined = list.join(QStringLiteral(", "));
+    const QVariant back = property_cell_value(joined);
+    if (!list.isEmpty() && back.type() == QVariant::StringList && back.toStringList() == list)
+        return joined;
+    QStringList quoted;
+    for (const QString& element : list) {
+        const QByteArray one = QJsonDocument(QJsonArray{element}).toJson(QJsonDocument::Compact);
+        quoted << QString::fromUtf8(one.mid(1, one.size() - 2));
+    }
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QVariant property_cell_value(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError && doc.isArray()) {
+            QStringList list;
+            bool strings = true;
+            for (const QJsonValue& v : doc.array()) {
+                strings = strings && v.isString();
+                list << v.toString();
+            }
+            if (strings)
+                return list;
+        }
+    }
+    return Helper::paramlist2list(text);
+}
 
 void MainWindowController::generate_model() {
     model_fields = new QStandardItemModel(1, FieldColumn::Count, this);
@@ -69,8 +108,27 @@ void MainWindowController::update_model_data_quiet() {
         m_fieldConnection = connect(model_fields, &QStandardItemModel::itemChanged, this,
                                     &MainWindowController::model_data_changed);
     update_text_table_model(model_dependencies, d->dependencies());
-    const QList<PropertyRow> propRows = d->properties();
-    update_table_model(model_properties, QList<QVariantList>(propRows.begin(), propRows.end()));
+    fill_property_model(d->properties());
+}
+
+void MainWindowController::fill_property_model(const QList<PropertyRow>& rows) {
+    logger().debug(QStringLiteral("Update table model data: ") + model_properties->objectName());
+    disconnectModel(model_properties);
+    QList<QList<QStandardItem*>> itemRows;
+    itemRows.reserve(rows.size());
+    for (const PropertyRow& row : rows) {
+        QVariantList texts = row;
+        for (int c : {PropertyColumn::Values, PropertyColumn::Default})
+            if (c < texts.size())
+                texts[c] = property_cell_text(row.at(c));
+        QList<QStandardItem*> items = read_only_row(texts);
+        for (int c : {PropertyColumn::Values, PropertyColumn::Default})
+            if (c < items.size())
+                items.at(c)->setData(row.at(c), PropertyColumn::ValueRole);
+        itemRows << items;
+    }
+    static_cast<TableModel*>(model_properties)->replace_rows(itemRows);
+    connectModel(model_properties);
 }
 
 void MainWindowController::update_model_data() {
@@ -129,8 +187,17 @@ void MainWindowController::update_backend_data() {
             p.set_values(QString());
             p.set_default(property(PropertyColumn::Default));
         } else {
-            p.set_values(Helper::paramlist2list(property(PropertyColumn::Values)));
-            p.set_default(Helper::paramlist2list(property(PropertyColumn::Default)));
+            // What was read and not edited goes back as it was read.
+            const auto value = [&](PropertyColumn::Column column) {
+                const QStandardItem* item = model_properties->item(r, column);
+                const QString shown = item ? item->text() : QString();
+                const QVariant read = item ? item->data(PropertyColumn::ValueRole) : QVariant();
+                if (read.isValid() && property_cell_text(read) == shown)
+                    return read;
+                return property_cell_value(shown);
+            };
+            p.set_values(value(PropertyColumn::Values));
+            p.set_default(value(PropertyColumn::Default));
         }
         d->properties_append(p);
     }

@@ -8,6 +8,7 @@
 #include "changelog/changelogeditordialog.h"
 #include "confighandler.h"
 #include "constants.h"
+#include "errors.h"
 #include "mainwindow.h"
 #include "packagecheck.h"
 #include "packagecheck/packagecheckdialog.h"
@@ -15,6 +16,7 @@
 #include "startup/startupdialog.h"
 #include "tools.h"
 
+#include <QCryptographicHash>
 #include <QDataWidgetMapper>
 #include <QDir>
 #include <QDirIterator>
@@ -82,7 +84,74 @@ bool MainWindowController::project_close(bool showStartup) {
     return true;
 }
 
+MainWindowController::FileStamp MainWindowController::control_file_stamp() const {
+    FileStamp stamp;
+    const QString path = Helper::concat_path_native(
+        Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("VESK")),
+        QStringLiteral("control"));
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    stamp.hash = hash.result();
+    return stamp;
+}
+
+void MainWindowController::remember_control_file() {
+    m_controlStamp = control_file_stamp();
+}
+
+bool MainWindowController::confirm_overwrite() {
+    if (control_file_stamp() == m_controlStamp)
+        return true;
+    logger().warning(QStringLiteral("Control file changed on disk since it was read: ") +
+                     m_controlData->projectfolder());
+    const MsgAnswer overwrite =
+        msgbox(QCoreApplication::translate(
+                   "mainController", "The control file was changed by another program since it was opened.@@"
+                                     "Overwrite it with what this window shows?"),
+               MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
+    if (overwrite.yes)
+        return true;
+    const MsgAnswer reload =
+        msgbox(QCoreApplication::translate("mainController",
+                                           "Reload the changed file? The edits in this window are dropped."),
+               MsgEnum::MS_QUEST_YESNO, nullptr, DEFAULT_NO);
+    if (reload.yes) {
+        const QString folder = m_controlData->projectfolder();
+        _modelDataChanged = false;
+        if (project_close(false))
+            project_load(folder);
+    } else {
+        logger().info(
+            QStringLiteral("Save cancelled: the changed control file and the window's edits are kept."));
+    }
+    return false;
+}
+
+bool MainWindowController::apply_models_to_backend() {
+    try {
+        update_backend_data();
+        return true;
+    } catch (const ValidationError& e) {
+        // A field or row the product data refuses (an empty version, a line a text may not
+        // hold): nothing is written, the models keep what was typed.
+        save_failed(e.message());
+        return false;
+    }
+}
+
 void MainWindowController::project_save() {
+    // Without an open project (none yet, or one that failed to load) there is nothing to
+    // write, and no folder it would belong to.
+    if (!_active_project || m_dataLoaded != true) {
+        logger().warning(QStringLiteral("Save without an open project: nothing written."));
+        return;
+    }
     // An open changelog editor is part of what the user sees and saves: its edits go in
     // first; a rejected entry stops the save (the editor names it).
     const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
@@ -90,8 +159,11 @@ void MainWindowController::project_save() {
         logger().warning(QStringLiteral("Project not saved: the changelog editor holds a rejected entry."));
         return;
     }
-    update_backend_data();
+    if (!apply_models_to_backend() || !confirm_overwrite())
+        return;
     save_backend();
+    if (m_dataSaved == true)
+        remember_control_file();
     // The editor shows what was saved (a save may add an entry of its own).
     if (editorOpen && m_dataSaved == true)
         chLogEditor->reload();
@@ -141,6 +213,7 @@ void MainWindowController::project_load(const QString& project) {
             m_startup->present();
     } else {
         _active_project = true;
+        remember_control_file();
         get_package_logos();
         if (m_startup)
             m_startup->dismiss();
@@ -171,6 +244,18 @@ QString MainWindowController::size_text(qint64 bytes) {
 
 void MainWindowController::project_copy(const QString& destination) {
     logger().info(QStringLiteral("Create new project from current: ") + destination);
+    // The copy is what the window shows: typed text and an open changelog editor's edits
+    // go in first, as for a save.
+    submit_pending_edits();
+    const bool editorOpen = chLogEditor && chLogEditorWindow && chLogEditorWindow->isVisible();
+    if (editorOpen && !chLogEditor->apply_edits()) {
+        logger().warning(QStringLiteral("Project not copied: the changelog editor holds a rejected entry."));
+        return;
+    }
+    if (!apply_models_to_backend())
+        return;
+    if (refuse_development_root(destination))
+        return;
     // A copy into the project itself would copy its own output again and again.
     // Links resolved in the part of the path that exists.
     const auto resolved = [](const QString& path) {
@@ -215,14 +300,22 @@ void MainWindowController::project_copy(const QString& destination) {
         entry.set_version(QLatin1Char('(') + copy->productversion() + QLatin1Char('-') +
                           copy->packageversion() + QLatin1Char(')'));
         entry.set_status(CHLOG_STATI.first());
-        entry.set_urgency(CHLOG_BLOCKMARKER + CHLOG_URGENCIES.first());
+        entry.set_urgency(changelog_block_marker() + CHLOG_URGENCIES.first());
         entry.set_text(QLatin1Char('\n') + QStringLiteral("Project copied from: ") +
                        m_controlData->packagename() + changelog_footer());
         copy->changelog_append(entry);
 
         emit processingStarted();
         overlayShown = true;
+        bool saved = false;
+        connect(copy.get(), &ControlFileData::dataSaved, this, [&saved](bool ok) { saved = ok; });
         copy->save_data();
+        if (!saved) {
+            emit processingEnded(false);
+            overlayShown = false;
+            save_failed(destination);
+            return;
+        }
 
         const QString oldClientData =
             Helper::concat_path_native(m_controlData->projectfolder(), QStringLiteral("CLIENT_DATA"));
@@ -273,9 +366,11 @@ void MainWindowController::project_copy(const QString& destination) {
         }
         emit processingEnded(true);
         overlayShown = false;
+        // The edits went into the copy, which is opened from where it was written.
+        _modelDataChanged = false;
         if (!project_close(true))
             return;
-        project_load(copy->id());
+        project_load(destination);
     } catch (const std::exception& e) {
         if (overlayShown)
             emit processingEnded(false);

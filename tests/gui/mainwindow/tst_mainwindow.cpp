@@ -145,6 +145,7 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        test::failOnConnectWarnings();
         initGuiResources();
         qApp->setStyleSheet(QStringLiteral("QLineEdit[checkState=\"ERR\"] { color: red; }"));
     }
@@ -184,7 +185,7 @@ private slots:
     void propertyEditing();
     void installButtonsFollowPackageFile();
     void recentProjects();
-    void saveAsOutsideDevFolderFailsToReopen();
+    void saveAsOutsideDevFolderOpensCopyThere();
     void saveAsCopiesFilesWithAttributes();
     void saveAsWithoutCopyAndEmptyClientData();
     void saveAsRefusesExistingClientData();
@@ -216,6 +217,16 @@ private slots:
     void quitAnsweredNoLeavesStartDialog();
     void bundleCreatorExitsBringStartDialogBack_data();
     void bundleCreatorExitsBringStartDialogBack();
+    void rejectedValueLeavesNothingToSave_data();
+    void rejectedValueLeavesNothingToSave();
+    void refusedSaveWritesNothingAndKeepsComment_data();
+    void refusedSaveWritesNothingAndKeepsComment();
+    void untouchedPropertyListsSaveByteForByte();
+    void editedPropertyListKeepsItsElements();
+    void newProjectLeavesExistingPackageAlone();
+    void failedLoadLeavesRecentList();
+    void changedOnDiskIsNotOverwrittenUnasked_data();
+    void changedOnDiskIsNotOverwrittenUnasked();
 };
 
 void TestMainWindow::constructionShowsStartDialogAndModels() {
@@ -527,19 +538,33 @@ void TestMainWindow::recentProjects() {
     QCOMPARE(w()->recentFileActions.first()->text(), QStringLiteral("&1 p3"));
 }
 
-void TestMainWindow::saveAsOutsideDevFolderFailsToReopen() {
+void TestMainWindow::saveAsOutsideDevFolderOpensCopyThere() {
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_block_marker(QStringLiteral("priority="));
     make();
     create(QStringLiteral("origin"));
     QTemporaryDir outside;
     const QString target = outside.filePath(QStringLiteral("my copy"));
+    const QStringList devBefore = treeListing(m_dev);
+    // Typed and still in the focused field: it goes into the copy.
+    QApplication::setActiveWindow(w());
+    w()->inpProductName->setFocus();
+    w()->inpProductName->selectAll();
+    QTest::keyClicks(w()->inpProductName, QStringLiteral("ZZ"));
     m_ctr->project_copy(target);
     const QString control = readText(target + QStringLiteral("/VESK/control"));
     QVERIFY2(control.contains(QStringLiteral("id: my_copy")), qPrintable(control));
+    QVERIFY(control.contains(QStringLiteral("name: ZZ\n")));
     QVERIFY(control.contains(QStringLiteral("Project copied from: origin_1.0-1.vesk")));
-    // Reopened by product id from the development folder: not there.
-    QVERIFY(m_answers->asked(QStringLiteral("Project could not be loaded!")));
-    QVERIFY(!m_ctr->activeProject());
-    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(control.contains(QStringLiteral("my_copy (1.0-1) stable; priority=low")));
+    // Opened from where it was written; nothing written into the development folder.
+    QVERIFY(!m_answers->asked(QStringLiteral("Project could not be loaded!")));
+    QVERIFY(!m_answers->asked(QStringLiteral("There are possibly unsaved changes!")));
+    QVERIFY(m_ctr->activeProject());
+    QCOMPARE(m_ctr->controlData()->projectfolder(), target);
+    QCOMPARE(w()->lblPacketFolder->text(), target);
+    QCOMPARE(w()->inpProductName->text(), QStringLiteral("ZZ"));
+    QCOMPARE(treeListing(m_dev), devBefore);
     QVERIFY(w()->isEnabled()); // the overlay's lock is gone
     QVERIFY(w()->splash->isHidden());
 }
@@ -1361,6 +1386,286 @@ void TestMainWindow::bundleCreatorExitsBringStartDialogBack() {
     QVERIFY(m_ctr->startup()->isVisible());
     QVERIFY(!w()->centralWidget()->isEnabled());
     BaseController::productlist_dict.reset();
+}
+
+namespace {
+// Replaces the first line starting with `key` in a package's control file.
+void setControlLine(const QString& folder, const QString& key, const QString& line) {
+    const QString path = folder + QStringLiteral("/VESK/control");
+    QStringList lines = readText(path).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.startsWith(key)) {
+            l = line;
+            break;
+        }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join(QLatin1Char('\n')).toUtf8());
+}
+} // namespace
+
+void TestMainWindow::rejectedValueLeavesNothingToSave_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("type") << "type:"
+                          << "type: server";
+    QTest::newRow("priority") << "priority:"
+                              << "priority: high";
+    QTest::newRow("id") << "id:"
+                        << "id: ";
+}
+
+// A package with a value the reader refuses, opened while another is open: the load error
+// names file, line and reason; the start dialog is back and a save writes nowhere.
+void TestMainWindow::rejectedValueLeavesNothingToSave() {
+    QFETCH(QString, key);
+    QFETCH(QString, line);
+    make();
+    const QString bad = create(QStringLiteral("badpak"));
+    QVERIFY(m_ctr->project_close(false));
+    setControlLine(bad, key, line);
+    const QString good = create(QStringLiteral("goodpak"));
+    const QByteArray badBytes = readBytes(bad + QStringLiteral("/VESK/control"));
+    const QByteArray goodBytes = readBytes(good + QStringLiteral("/VESK/control"));
+    const QStringList devBefore = treeListing(m_dev);
+
+    m_answers->shown.clear();
+    QVERIFY(m_ctr->project_close(false));
+    const QStringList recentBefore = cfg().recent();
+    m_ctr->project_load(bad);
+    QVERIFY(m_answers->asked(QStringLiteral("Project could not be loaded!")));
+    QVERIFY(m_answers->asked(QStringLiteral("line ")));
+    QVERIFY(m_answers->asked(line.trimmed()));
+    QVERIFY(!m_ctr->activeProject());
+    QCOMPARE(m_ctr->dataLoadedFlag(), std::optional<bool>(false));
+    QVERIFY(m_ctr->startup()->isVisible());
+    QVERIFY(!w()->centralWidget()->isEnabled());
+    QCOMPARE(cfg().recent(), recentBefore);
+
+    m_answers->shown.clear();
+    w()->actionSave->trigger();
+    m_ctr->project_save();
+    QVERIFY(!m_answers->asked(QStringLiteral("Project saved successfully!")));
+    QCOMPARE(readBytes(bad + QStringLiteral("/VESK/control")), badBytes);
+    QCOMPARE(readBytes(good + QStringLiteral("/VESK/control")), goodBytes);
+    QCOMPARE(treeListing(m_dev), devBefore);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("VESK")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/VESK/control")));
+}
+
+void TestMainWindow::refusedSaveWritesNothingAndKeepsComment_data() {
+    QTest::addColumn<QString>("refusal"); // what makes the save fail
+    QTest::newRow("empty product version") << "version";
+    QTest::newRow("comment next to an unstable entry") << "unstable";
+}
+
+// A value or entry the product data refuses at save time is a save error: the reason shown,
+// nothing written, the typed comment offered again.
+void TestMainWindow::refusedSaveWritesNothingAndKeepsComment() {
+    QFETCH(QString, refusal);
+    cfg().set_use_extended_changelog(QStringLiteral("True"));
+    cfg().set_chlog_on_save(QStringLiteral("True"));
+    make();
+    m_answers->queue << MsgAnswer::input(QStringLiteral("first"), true);
+    const QString folder = create(QStringLiteral("refusedpak"));
+    const QString control = folder + QStringLiteral("/VESK/control");
+    if (refusal == QLatin1String("unstable")) {
+        QString text = readText(control);
+        text.replace(QStringLiteral(" stable; urgency="), QStringLiteral(" unstable; urgency="));
+        text.replace(QStringLiteral(" testing; urgency="), QStringLiteral(" unstable; urgency="));
+        QFile file(control);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        QVERIFY(m_ctr->project_close(false));
+        m_ctr->project_load(folder);
+        QVERIFY(m_ctr->activeProject());
+    } else {
+        w()->inpProductVer->clear();
+        w()->datamapper->submit();
+    }
+    const QByteArray before = readBytes(control);
+    const QStringList tree = treeListing(folder);
+    m_answers->shown.clear();
+    m_answers->queue << MsgAnswer::input(QStringLiteral("typed comment"), true);
+    w()->actionSave->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("Project could not be saved successfully!")));
+    QCOMPARE(readBytes(control), before);
+    QCOMPARE(treeListing(folder), tree);
+    QCOMPARE(m_ctr->dataSavedFlag(), std::optional<bool>(false));
+    QVERIFY(m_ctr->activeProject());
+    if (refusal == QLatin1String("unstable")) {
+        // Asked again, the comment typed before is offered.
+        QString preload;
+        MainWindowController::setBoxAnswerer([&preload](const QString&, MsgEnum type, const QString& pre) {
+            if (type == MsgEnum::MS_QUEST_PHRASE)
+                preload = pre;
+            return MsgAnswer::none();
+        });
+        w()->actionSave->trigger();
+        QCOMPARE(preload, QStringLiteral("typed comment"));
+    }
+}
+
+namespace {
+const QString LIST_PROPERTIES = QStringLiteral(
+    "[ProductProperty]\ntype: unicode\nname: commas\nmultivalue: True\neditable: True\ndescription: \n"
+    "values: [\"a, b\", \"c\"]\ndefault: [\"a, b\"]\n\n"
+    "[ProductProperty]\ntype: unicode\nname: greeting\nmultivalue: False\neditable: True\ndescription: \n"
+    "values: [\"Hello, world\"]\ndefault: [\"Hello, world\"]\n\n"
+    "[ProductProperty]\ntype: unicode\nname: emptylist\nmultivalue: False\neditable: True\ndescription: \n"
+    "values: []\ndefault: []\n\n"
+    "[ProductProperty]\ntype: unicode\nname: novalues\nmultivalue: False\neditable: True\ndescription: \n"
+    "values: \ndefault: \n\n");
+
+QString withListProperties(const QString& folder) {
+    const QString path = folder + QStringLiteral("/VESK/control");
+    QString text = readText(path);
+    text.replace(QStringLiteral("[Changelog]"), LIST_PROPERTIES + QStringLiteral("[Changelog]"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+    return path;
+}
+} // namespace
+
+// Property values are lists: a save without edits writes them back as read, byte for byte.
+void TestMainWindow::untouchedPropertyListsSaveByteForByte() {
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("listpak"));
+    QVERIFY(m_ctr->project_close(false));
+    const QString control = withListProperties(folder);
+    const QByteArray before = readBytes(control);
+    m_ctr->project_load(folder);
+    QVERIFY(m_ctr->activeProject());
+    QCOMPARE(m_ctr->model_properties->rowCount(), 4);
+    // Clicking through the rows and their detail fields is no edit.
+    QApplication::setActiveWindow(w());
+    w()->tabWidget->setCurrentIndex(2);
+    for (int r = 0; r < m_ctr->model_properties->rowCount(); ++r) {
+        w()->tblProperties->selectRow(r);
+        QTest::mouseClick(w()->btnPropEdit, Qt::LeftButton);
+        QTest::mouseClick(w()->btnPropModify, Qt::LeftButton);
+    }
+    QTest::keyClick(w(), Qt::Key_S, Qt::ControlModifier);
+    w()->actionSave->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("Project saved successfully!")));
+    QCOMPARE(QString::fromUtf8(readBytes(control)), QString::fromUtf8(before));
+}
+
+// A list edited in the detail field keeps elements with commas when written as a JSON list.
+void TestMainWindow::editedPropertyListKeepsItsElements() {
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("editlist"));
+    QVERIFY(m_ctr->project_close(false));
+    const QString control = withListProperties(folder);
+    m_ctr->project_load(folder);
+    w()->tabWidget->setCurrentIndex(2);
+    int row = -1;
+    for (int r = 0; r < m_ctr->model_properties->rowCount(); ++r)
+        if (m_ctr->model_properties->item(r, PropertyColumn::Name)->text() == QLatin1String("commas"))
+            row = r;
+    QVERIFY(row >= 0);
+    w()->tblProperties->selectRow(row);
+    QTest::mouseClick(w()->btnPropEdit, Qt::LeftButton);
+    w()->inpPropVal->setText(QStringLiteral("[\"a, b\", \"c\", \"d\"]"));
+    QTest::mouseClick(w()->btnPropModify, Qt::LeftButton);
+    w()->actionSave->trigger();
+    const QString text = readText(control);
+    QVERIFY2(text.contains(QStringLiteral("values: [\"a, b\", \"c\", \"d\"]\ndefault: [\"a, b\"]\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("name: emptylist\nmultivalue: False\neditable: True\ndescription: \n"
+                                         "values: []\n")));
+}
+
+// A new project into a package folder, or into the development folder itself, writes nothing.
+void TestMainWindow::newProjectLeavesExistingPackageAlone() {
+    make();
+    const QString folder = create(QStringLiteral("existing"));
+    m_ctr->add_dependency();
+    m_ctr->project_save();
+    const QByteArray before = readBytes(folder + QStringLiteral("/VESK/control"));
+    QVERIFY(before.contains("requiredProduct: new_dependency"));
+    const QStringList tree = treeListing(m_dev);
+    m_answers->shown.clear();
+    m_ctr->project_create(folder);
+    QVERIFY(m_answers->asked(QStringLiteral("The folder holds a package already.")));
+    QVERIFY(!m_answers->asked(QStringLiteral("Project saved successfully!")));
+    QCOMPARE(readBytes(folder + QStringLiteral("/VESK/control")), before);
+    QVERIFY(m_ctr->activeProject()); // the open project stays open
+    QCOMPARE(m_ctr->controlData()->projectfolder(), folder);
+    m_ctr->project_create(m_dev);
+    QVERIFY(m_answers->asked(QStringLiteral("The development folder itself cannot hold a package.")));
+    QCOMPARE(treeListing(m_dev), tree);
+}
+
+// Only folders that loaded go into the recent list: a failed load changes nothing there.
+void TestMainWindow::failedLoadLeavesRecentList() {
+    make();
+    for (const char* name : {"r1", "r2", "gone"}) {
+        create(QString::fromLatin1(name));
+        QVERIFY(m_ctr->project_close(false));
+    }
+    QVERIFY(QDir(devPath(QStringLiteral("gone"))).removeRecursively());
+    const QStringList before = cfg().recent();
+    QCOMPARE(before.first(), devPath(QStringLiteral("gone")));
+    m_ctr->project_load(QStringLiteral("/"));
+    m_ctr->project_load(devPath(QStringLiteral("nothing-here")));
+    QCOMPARE(cfg().recent(), before);
+    w()->recentFileActions.first()->trigger();
+    QVERIFY(!m_ctr->activeProject());
+    QCOMPARE(cfg().recent(), before);
+}
+
+void TestMainWindow::changedOnDiskIsNotOverwrittenUnasked_data() {
+    QTest::addColumn<QString>("answer"); // overwrite, reload, cancel
+    QTest::newRow("overwrite") << "overwrite";
+    QTest::newRow("reload") << "reload";
+    QTest::newRow("cancel") << "cancel";
+}
+
+// A control file another program changed while it was open: a save asks first.
+void TestMainWindow::changedOnDiskIsNotOverwrittenUnasked() {
+    QFETCH(QString, answer);
+    cfg().set_chlog_on_save(QStringLiteral("False"));
+    make();
+    const QString folder = create(QStringLiteral("shared"));
+    const QString control = folder + QStringLiteral("/VESK/control");
+    // An untouched open project saves without a question.
+    w()->actionSave->trigger();
+    QVERIFY(!m_answers->asked(QStringLiteral("changed by another program")));
+    setControlLine(folder, QStringLiteral("name:"), QStringLiteral("name: from elsewhere"));
+    const QByteArray theirs = readBytes(control);
+    w()->inpProductVer->setText(QStringLiteral("7.0"));
+    w()->datamapper->submit();
+    m_answers->shown.clear();
+    if (answer == QLatin1String("overwrite"))
+        m_answers->queue << MsgAnswer::yesNo(true);
+    else
+        m_answers->queue << MsgAnswer::yesNo(false) << MsgAnswer::yesNo(answer == QLatin1String("reload"));
+    w()->actionSave->trigger();
+    QVERIFY(m_answers->asked(QStringLiteral("The control file was changed by another program")));
+    const QString now = readText(control);
+    if (answer == QLatin1String("overwrite")) {
+        QVERIFY(now.contains(QStringLiteral("version: 7.0")));
+        QVERIFY(!now.contains(QStringLiteral("from elsewhere")));
+        // Written by this window now: the next save asks nothing.
+        m_answers->shown.clear();
+        w()->actionSave->trigger();
+        QVERIFY(!m_answers->asked(QStringLiteral("changed by another program")));
+    } else {
+        QCOMPARE(readBytes(control), theirs);
+        QVERIFY(m_ctr->activeProject());
+        if (answer == QLatin1String("reload")) {
+            QCOMPARE(w()->inpProductName->text(), QStringLiteral("from elsewhere"));
+            QVERIFY(!m_ctr->modelDataChanged());
+        } else {
+            QCOMPARE(w()->inpProductVer->text(), QStringLiteral("7.0"));
+            QVERIFY(m_ctr->modelDataChanged());
+        }
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,6 +8,7 @@
 #include "scripttree/scripttreedialog.h"
 #include "settingsenv.h"
 #include "standinhost.h"
+#include "testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -92,6 +93,7 @@ class TestWindowTools : public QObject {
     }
 
 private slots:
+    void initTestCase() { kyt::test::failOnConnectWarnings(); }
     void init() {
         m_env = std::make_unique<test::SettingsEnv>();
         m_host = std::make_unique<StandInHost>();

@@ -8,6 +8,7 @@
 #include "settingsenv.h"
 #include "splash.h"
 #include "standinhost.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,7 @@ class TestSettingsDialog : public QObject {
     bool asked() const { return m_host->shown(MsgEnum::MS_QUEST_YESNO, UNSAVED); }
 
 private slots:
+    void initTestCase() { kyt::test::failOnConnectWarnings(); }
     void init() {
         m_env = std::make_unique<test::SettingsEnv>();
         m_env->cfg().set_vesk_server(QStringLiteral("name.invalid"));
