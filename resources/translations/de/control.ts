@@ -174,5 +174,33 @@
         <source>The changelog entry could not be added: %1</source>
         <translation>Der Changelog-Eintrag konnte nicht hinzugefügt werden: %1</translation>
     </message>
+    <message>
+        <source>Build</source>
+        <translation>Paketbau</translation>
+    </message>
+    <message>
+        <source>Installation</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <source>Installation + setup</source>
+        <translation>Installation + Setup</translation>
+    </message>
+    <message>
+        <source>Deinstallation</source>
+        <translation>Deinstallation</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>Package import</source>
+        <translation>Paketimport</translation>
+    </message>
+    <message>
+        <source>Unlocking products</source>
+        <translation>Entsperren der Produkte</translation>
+    </message>
 </context>
 </TS>
