@@ -236,7 +236,7 @@ private slots:
                      kTools);
         QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 1);
         QVERIFY(m_host->shown(MsgEnum::MS_INFO,
-                              QStringLiteral("Deinstallation running: Action completed successfully!")));
+                              QStringLiteral("Deinstallation: Action completed successfully!")));
         QVERIFY(!onDepot(kTools, sb().configServerId()));
         QVERIFY(m_host->startup()->isVisible());
     }
@@ -935,6 +935,25 @@ private slots:
         QTest::keyClick(d, Qt::Key_Escape);
         QCOMPARE(cfg().predeploycmds(), expected);
         QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // Opening and closing the window changes no setting: the settings file stays byte for byte
+    // as it was, also where the stored list is spelled otherwise than the program writes it.
+    void untouchedDeployWindowKeepsSettingsFile() {
+        DeployAgentComponent c(m_host.get());
+        DeployAgentDialog window(&c, m_host->mainWindow());
+        for (const QString& stored : {QString(), QStringLiteral("[ \"echo 1\" ]")}) {
+            cfg().set_predeploycmds(stored);
+            QVERIFY(cfg().save());
+            const QByteArray before = test::readFile(cfg().path()).toUtf8();
+            window.show_();
+            window.close();
+            window.show_();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QVERIFY(!window.isVisible());
+            QVERIFY(cfg().save());
+            QCOMPARE(test::readFile(cfg().path()).toUtf8(), before);
+        }
     }
 
     // The job reaches the server's deploy tool with the options of the window; a cancelled
