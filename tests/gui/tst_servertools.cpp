@@ -222,7 +222,7 @@ private slots:
         selectRows(d->tblProducts, {kTools});
         m_host->answers = {no()};
         d->btnUninstall->click();
-        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 0);
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation")), 0);
         QVERIFY(onDepot(kTools, sb().configServerId()));
 
         d->show_();
@@ -234,7 +234,7 @@ private slots:
                  QStringLiteral("Do you really want to remove the selected product(s)? This can't be undone!"
                                 "\n\nChosen products:\n\n") +
                      kTools);
-        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 1);
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation")), 1);
         QVERIFY(m_host->shown(MsgEnum::MS_INFO,
                               QStringLiteral("Deinstallation: Action completed successfully!")));
         QVERIFY(!onDepot(kTools, sb().configServerId()));
@@ -273,7 +273,7 @@ private slots:
                  QStringLiteral("Do you really want to unlock selected product(s) now?\n\n\n") + kSouth +
                      QStringLiteral(": ") + kLegacy + QLatin1Char('\n') + kNorth + QStringLiteral(": ") +
                      kOffice);
-        QCOMPARE(m_host->jobs(QStringLiteral("Unlock products running")), 2);
+        QCOMPARE(m_host->jobs(QStringLiteral("Unlocking products")), 2);
         QCOMPARE(lockedOn(kLegacy, kSouth), std::optional<bool>(false));
         QCOMPARE(lockedOn(kOffice, kNorth), std::optional<bool>(false));
         QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 0);
