@@ -232,6 +232,51 @@ QString withoutTrailingStops(QString text) {
         text.chop(1);
     return text;
 }
+// What the result line of a finished job starts with. A job whose status text says that it is
+// under way ("Build running...") is named by what it did, so that the line does not say
+// "running" and "completed" at once; the other status texts name the job as they are.
+QString finishedTitle(OpEnum jobtype, const QString& msg) {
+    switch (jobtype) {
+    case OpEnum::DO_BUILD:
+        return BaseControllerTexts::tr("Build");
+    case OpEnum::DO_INSTALL:
+    case OpEnum::DO_QUICKINST:
+        return BaseControllerTexts::tr("Installation");
+    case OpEnum::DO_INSTSETUP:
+        return BaseControllerTexts::tr("Installation + setup");
+    case OpEnum::DO_UNINSTALL:
+    case OpEnum::DO_QUICKUNINST:
+        return BaseControllerTexts::tr("Deinstallation");
+    case OpEnum::DO_UPLOAD:
+        return BaseControllerTexts::tr("Upload");
+    case OpEnum::DO_IMPORT:
+        return BaseControllerTexts::tr("Package import");
+    case OpEnum::DO_UNLOCKPRODUCTS:
+        return BaseControllerTexts::tr("Unlocking products");
+    default:
+        return withoutTrailingStops(msg);
+    }
+}
+// The server queries the windows run on their own (lists of depots, clients, products, jobs):
+// their success is routine and goes to the status line; a box is kept for results that need
+// the user's eye.
+bool routineQuery(OpEnum jobtype) {
+    switch (jobtype) {
+    case OpEnum::DO_GETCLIENTS:
+    case OpEnum::DO_GETPRODUCTS:
+    case OpEnum::DO_GETATJOBS:
+    case OpEnum::DO_GETREPOCONTENT:
+    case OpEnum::DO_GETDEPOTS:
+    case OpEnum::DO_GETPRODUCTSONDEPOTS:
+    case OpEnum::DO_GETCLIENTSONDEPOTS:
+    case OpEnum::DO_GETLOCKEDPRODUCTS:
+    case OpEnum::DO_GETCLIENTGROUPS:
+    case OpEnum::DO_GETGROUPS:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 JobOptions BaseController::destOptions(const QString& dest) const {
@@ -250,10 +295,10 @@ JobData BaseController::_do(OpEnum jobtype, const QString& msg, const JobOptions
     const JobResult result = run_engine(jobtype, msg, options);
     EXITCODE = result.ret;
     logger().debug(QStringLiteral("Exitcode after job processing: ") + QString::number(result.ret));
-    const QString shortMsg = withoutTrailingStops(msg);
+    const QString shortMsg = finishedTitle(jobtype, msg);
     if (result.ret == RET_OK) {
         msgbox(shortMsg + QStringLiteral(": ") + BaseControllerTexts::tr("Action completed successfully!"),
-               MsgEnum::MS_INFO);
+               routineQuery(jobtype) ? MsgEnum::MS_STAT : MsgEnum::MS_INFO);
         emit processingEnded(true);
     } else {
         msgbox(shortMsg + QStringLiteral(": ") + result.retmsg, result.rettype);

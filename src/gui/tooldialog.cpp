@@ -20,6 +20,8 @@ ToolDialog::ToolDialog(QWidget* parent)
         setWindowIcon(parent->windowIcon());
     m_splash = new Splash(this, busyText());
     m_splash->close();
+    // F1 opens the page the window's Help button opens.
+    HelpKeyFilter::install();
 }
 
 ToolDialog::~ToolDialog() {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -35,9 +36,14 @@ namespace kyt {
 
 namespace {
 const char* const kShownProperty = "kytShownValue";
+bool valuesInData(const QWidget* editor) {
+    return qobject_cast<const QComboBox*>(editor) && editor->property("valuesInData").toBool();
+}
 } // namespace
 
 QString KeepValueDelegate::editorText(const QWidget* editor) {
+    if (valuesInData(editor))
+        return static_cast<const QComboBox*>(editor)->currentData().toString();
     if (const auto* edit = qobject_cast<const QTextEdit*>(editor))
         return edit->toPlainText();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(editor))
@@ -63,6 +69,9 @@ void KeepValueDelegate::showValue(QWidget* editor, const QModelIndex& index) con
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
         if (plain->toPlainText() != shownForm)
             plain->setPlainText(text);
+    } else if (valuesInData(editor) && static_cast<QComboBox*>(editor)->findData(text) >= 0) {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(combo->findData(text));
     } else {
         QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -511,6 +520,53 @@ void Translator::on_comboBoxLanguage_currentIndexChanged(int index) {
     const QString language = m_combobox->currentText();
     if (!language.isEmpty())
         install_translations(language);
+}
+
+// ---- HelpKeyFilter ------------------------------------------------------------------------
+
+void HelpKeyFilter::install() {
+    static QPointer<HelpKeyFilter> filter;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (filter || !app)
+        return;
+    filter = new HelpKeyFilter(app);
+    app->installEventFilter(filter);
+}
+
+QAbstractButton* HelpKeyFilter::helpButtonOf(QWidget* window) {
+    if (!window)
+        return nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        // Only the window's own buttons: a dialog may hold another dialog as a child.
+        if (button->window() != window)
+            continue;
+        if (button->objectName() == QLatin1String("btnHelp") || button->property("helpButton").toBool())
+            return button;
+    }
+    return nullptr;
+}
+
+bool HelpKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (!qobject_cast<QDialog*>(window))
+        return false;
+    QAbstractButton* button = helpButtonOf(window);
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        // The key is the dialog's: a shortcut of the window below (the main window's F1) must
+        // not take it first.
+        event->accept();
+        return true;
+    }
+    button->click();
+    return true;
 }
 
 } // namespace kyt

@@ -87,7 +87,8 @@ private:
 // the user changed what the widget was given: a value the widget cannot show (an entry a combo
 // box lacks, a number stored as text, carriage returns in a text editor) stays as stored until
 // that widget is edited, so looking at a field or submitting an untouched form changes nothing.
-// Check states are written as "True"/"False".
+// Check states are written as "True"/"False". A combo box with the property valuesInData shows
+// its items' texts and stands for their data (Yes/No for a stored "True"/"False").
 class KeepValueDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -253,5 +254,22 @@ private:
 // executable and test that uses the GUI library calls it once (resources of a static
 // library are otherwise dropped by the linker).
 void initGuiResources();
+
+// F1 in a dialog clicks the dialog's help button, which opens the dialog's own page of the
+// manual: the button named btnHelp, or one that carries the property helpButton. One filter on
+// the application serves every dialog; install() adds it once.
+class HelpKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    static void install();
+    // The help button of a dialog, or null.
+    static QAbstractButton* helpButtonOf(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
 
 } // namespace kyt

@@ -376,7 +376,9 @@ private slots:
         QCOMPARE(status.first().first().toString(), QStringLiteral("Installation running..."));
         QCOMPARE(EXITCODE, RET_PINSTALL); // the package file was never built
         const auto last = c.messages.last();
-        QVERIFY2(last.second.startsWith(QStringLiteral("Installation running: ")), qPrintable(last.second));
+        // The result names the finished job, not the running one.
+        QVERIFY2(last.second.startsWith(QStringLiteral("Installation: ")), qPrintable(last.second));
+        QVERIFY2(!last.second.contains(QStringLiteral("running")), qPrintable(last.second));
     }
 
     void queryDepotOrder() {

@@ -471,10 +471,7 @@ int main(int argc, char** argv) {
         const auto baseTr = [](const char* text) {
             return QCoreApplication::translate("baseController", text);
         };
-        QString building = baseTr("Build running...");
-        while (building.endsWith(QLatin1Char('.')))
-            building.chop(1);
-        ctr.msgbox(building + QStringLiteral(": ") + baseTr("Action completed successfully!"),
+        ctr.msgbox(baseTr("Build") + QStringLiteral(": ") + baseTr("Action completed successfully!"),
                    MsgEnum::MS_STAT);
         const QStringList tabs = {QStringLiteral("package"), QStringLiteral("dependencies"),
                                   QStringLiteral("properties")};

@@ -422,13 +422,13 @@ void TestGuiUtilities::languageSetsLocaleOfQtWidgets() {
 void TestGuiUtilities::switchingToGermanRetranslatesOpenDialog() {
     LogDialog dialog;
     dialog.show();
-    QCOMPARE(dialog.lblLogLevel->text(), QStringLiteral("Log level:"));
+    QCOMPARE(dialog.lblLogLevel->text(), QStringLiteral("Log &level:"));
     Translator::instance()->install_translations(QStringLiteral("de"));
-    QTRY_COMPARE(dialog.lblLogLevel->text(), QStringLiteral("Protokollstufe:"));
+    QTRY_COMPARE(dialog.lblLogLevel->text(), QStringLiteral("Protokoll&stufe:"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("vesk Crateforge - Protokoll"));
     QCOMPARE(dialog.cmbLogLevel->itemText(6), QStringLiteral("DEBUG")); // level names stay
     Translator::instance()->install_translations(QStringLiteral("en"));
-    QTRY_COMPARE(dialog.lblLogLevel->text(), QStringLiteral("Log level:"));
+    QTRY_COMPARE(dialog.lblLogLevel->text(), QStringLiteral("Log &level:"));
 }
 
 QTEST_MAIN(TestGuiUtilities)

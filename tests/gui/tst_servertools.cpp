@@ -231,7 +231,7 @@ private slots:
         selectRows(d->tblProducts, {kTools});
         m_host->answers = {no()};
         d->btnUninstall->click();
-        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 0);
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation")), 0);
         QVERIFY(onDepot(kTools, sb().configServerId()));
 
         d->show_();
@@ -243,9 +243,9 @@ private slots:
                  QStringLiteral("Do you really want to remove the selected product(s)? This can't be undone!"
                                 "\n\nChosen products:\n\n") +
                      kTools);
-        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation running")), 1);
+        QCOMPARE(m_host->jobs(QStringLiteral("Deinstallation")), 1);
         QVERIFY(m_host->shown(MsgEnum::MS_INFO,
-                              QStringLiteral("Deinstallation running: Action completed successfully!")));
+                              QStringLiteral("Deinstallation: Action completed successfully!")));
         QVERIFY(!onDepot(kTools, sb().configServerId()));
         QVERIFY(m_host->startup()->isVisible());
     }
@@ -314,7 +314,7 @@ private slots:
                  QStringLiteral("Do you really want to unlock selected product(s) now?\n\n\n") + kSouth +
                      QStringLiteral(": ") + kLegacy + QLatin1Char('\n') + kNorth + QStringLiteral(": ") +
                      kOffice);
-        QCOMPARE(m_host->jobs(QStringLiteral("Unlock products running")), 2);
+        QCOMPARE(m_host->jobs(QStringLiteral("Unlocking products")), 2);
         QCOMPARE(lockedOn(kLegacy, kSouth), std::optional<bool>(false));
         QCOMPARE(lockedOn(kOffice, kNorth), std::optional<bool>(false));
         QCOMPARE(m_host->asked(MsgEnum::MS_QUEST_DEPOT), 0);
@@ -1133,6 +1133,25 @@ private slots:
         QTest::keyClick(d, Qt::Key_Escape);
         QCOMPARE(cfg().predeploycmds(), expected);
         QVERIFY(m_host->startup()->isVisible());
+    }
+
+    // Opening and closing the window changes no setting: the settings file stays byte for byte
+    // as it was, also where the stored list is spelled otherwise than the program writes it.
+    void untouchedDeployWindowKeepsSettingsFile() {
+        DeployAgentComponent c(m_host.get());
+        DeployAgentDialog window(&c, m_host->mainWindow());
+        for (const QString& stored : {QString(), QStringLiteral("[ \"echo 1\" ]")}) {
+            cfg().set_predeploycmds(stored);
+            QVERIFY(cfg().save());
+            const QByteArray before = test::readFile(cfg().path()).toUtf8();
+            window.show_();
+            window.close();
+            window.show_();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QVERIFY(!window.isVisible());
+            QVERIFY(cfg().save());
+            QCOMPARE(test::readFile(cfg().path()).toUtf8(), before);
+        }
     }
 
     // The job reaches the server's deploy tool with the options of the window; a cancelled

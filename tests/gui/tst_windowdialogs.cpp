@@ -1,13 +1,16 @@
 // The changelog editor, the script tree, the settings dialog and the local tools opened from
 // the real main window: the controller builds them, the window's buttons and actions open
 // them, and what they change reaches the project.
+#include "bundle/bundledialog.h"
 #include "changelog/changelogeditorcomponent.h"
 #include "changelog/changelogeditordialog.h"
 #include "confighandler.h"
 #include "constants.h"
+#include "lockedproducts/lockedproductsdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowcontroller.h"
 #include "mainwindow/mainwindowtools.h"
+#include "quickuninstall/quickuninstalldialog.h"
 #include "scripttree/scripttreedialog.h"
 #include "settings/settingscontroller.h"
 #include "settings/settingsdialog.h"
@@ -18,6 +21,7 @@
 #include <QClipboard>
 #include <QDataWidgetMapper>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QtTest>
@@ -102,6 +106,16 @@ private slots:
         QVERIFY(w()->findChildren<ScriptTreeDialog*>().isEmpty());
         QVERIFY(w()->actionDepotManager->isEnabled() && w()->actionScheduler->isEnabled());
         QVERIFY(m_ctr->startup()->btnStartSettings->isEnabled());
+        // One registration per server tool names the action and the start button that open it.
+        QCOMPARE(m_ctr->tools().size(), 6);
+        for (const ToolRegistration& tool : m_ctr->tools()) {
+            auto* action = w()->findChild<QAction*>(tool.action);
+            QVERIFY2(action && action->isEnabled() && tool.available(), qPrintable(tool.action));
+            QVERIFY2(StartupDialog::buttonActions().contains(qMakePair(tool.startButton, tool.action)),
+                     qPrintable(tool.startButton));
+        }
+        m_ctr->open_tool(QStringLiteral("actionNoSuchTool")); // nothing to open, nothing made
+        QVERIFY(!m_ctr->bundle.created() && !m_ctr->depotmanager.created());
 
         m_ctr->show_scripttree();
         QVERIFY(m_ctr->treedlg.created());
@@ -257,6 +271,62 @@ private slots:
         // settingsClosed shows the new development folder in the window.
         QCOMPARE(w()->lblDevFolder->text(), newDev);
         QVERIFY(test::readFile(m_cfg->path()).contains(newDev));
+    }
+
+    // F1 in a dialog does what its Help button does (the button's own page); the start dialog
+    // offers the manual while the window's menus are locked. The buttons' page connections are
+    // cut here so that no help window opens.
+    void f1PressesTheDialogsHelpButton() {
+        const auto pressesHelp = [](QWidget* dialog, QAbstractButton* help) {
+            QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+            QSignalSpy clicked(help, &QAbstractButton::clicked);
+            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(target, Qt::Key_F1);
+            QTest::keyClick(target, Qt::Key_F1, Qt::ShiftModifier); // What's This, not help
+            return clicked.count() == 1;
+        };
+
+        StartupDialog* start = m_ctr->startup();
+        QVERIFY(start->isVisible() && !w()->menuBar()->isEnabled());
+        QVERIFY(start->btnStartHelp->isVisible() && start->btnStartHelp->isEnabled());
+        QCOMPARE(HelpKeyFilter::helpButtonOf(start), static_cast<QAbstractButton*>(start->btnStartHelp));
+        QObject::disconnect(w()->actionHelp, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy manual(w()->actionHelp, &QAction::triggered);
+        QTest::mouseClick(start->btnStartHelp, Qt::LeftButton);
+        QTest::keyClick(start->btnStartOpen, Qt::Key_F1);
+        QCOMPARE(manual.count(), 2);
+
+        bool settingsHelp = false;
+        onNextModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<SettingsDialog*>(modal);
+            if (!dlg)
+                return;
+            dlg->inpDevFolder->setFocus();
+            settingsHelp = pressesHelp(dlg, dlg->btnHelp);
+            QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(start->btnStartSettings, Qt::LeftButton);
+        QVERIFY(settingsHelp);
+
+        create(QStringLiteral("helppak"));
+        QTest::mouseClick(w()->btnChangelogEdit, Qt::LeftButton);
+        auto* chlog = qobject_cast<ChangelogEditorDialogExtended*>(m_ctr->chLogEditorWindow.data());
+        QVERIFY(chlog && chlog->isVisible());
+        QCOMPARE(HelpKeyFilter::helpButtonOf(chlog), static_cast<QAbstractButton*>(chlog->btnHelp));
+        QVERIFY2(chlog->btnHelp->isVisible() && chlog->btnHelp->isEnabled(), "help button usable");
+        QVERIFY(pressesHelp(chlog, chlog->btnHelp));
+        chlog->close();
+
+        UninstallDialog* uninstall = m_ctr->quickuninstall.get();
+        BundleDialog* bundle = m_ctr->bundle.get();
+        LockedProductsDialog* locked = m_ctr->lockedproducts.get();
+        const QList<QPair<QDialog*, QAbstractButton*>> tools = {
+            {uninstall, uninstall->btnHelp}, {bundle, bundle->btnHelp}, {locked, locked->btnHelp}};
+        for (const auto& [dialog, help] : tools) {
+            dialog->show();
+            QVERIFY2(pressesHelp(dialog, help), dialog->metaObject()->className());
+            dialog->hide();
+        }
     }
 
     void localToolsFromWindow() {

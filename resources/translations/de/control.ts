@@ -178,5 +178,33 @@
         <source>Reading the server&apos;s time...</source>
         <translation>Uhrzeit des Servers wird gelesen...</translation>
     </message>
+    <message>
+        <source>Build</source>
+        <translation>Paketbau</translation>
+    </message>
+    <message>
+        <source>Installation</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <source>Installation + setup</source>
+        <translation>Installation + Setup</translation>
+    </message>
+    <message>
+        <source>Deinstallation</source>
+        <translation>Deinstallation</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>Package import</source>
+        <translation>Paketimport</translation>
+    </message>
+    <message>
+        <source>Unlocking products</source>
+        <translation>Entsperren der Produkte</translation>
+    </message>
 </context>
 </TS>

@@ -107,6 +107,10 @@
         <source>Depot functions are switched off in the settings. Switch them on to install or uninstall on the selected depot.</source>
         <translation>Die Depotfunktionen sind in den Einstellungen ausgeschaltet. Schalten Sie sie ein, um auf dem ausgewählten Depot zu installieren oder zu deinstallieren.</translation>
     </message>
+    <message>
+        <source>MD5 checksum</source>
+        <translation>MD5-Prüfsumme</translation>
+    </message>
 </context>
 <context>
     <name>DepotManagerDialog</name>
@@ -175,48 +179,24 @@
         <translation>Pakete</translation>
     </message>
     <message>
-        <source>Install</source>
-        <translation>Installieren</translation>
-    </message>
-    <message>
         <source>Install a package file on the depot</source>
         <translation>Eine Paketdatei auf dem Depot installieren</translation>
-    </message>
-    <message>
-        <source>Uninstall</source>
-        <translation>Deinstallieren</translation>
     </message>
     <message>
         <source>Uninstall or delete the selected packages</source>
         <translation>Ausgewählte Pakete deinstallieren oder löschen</translation>
     </message>
     <message>
-        <source>Upload</source>
-        <translation>Hochladen</translation>
-    </message>
-    <message>
         <source>Upload a package file into a depot&apos;s repository</source>
         <translation>Eine Paketdatei in das Repository eines Depots hochladen</translation>
-    </message>
-    <message>
-        <source>Generate MD5</source>
-        <translation>MD5 erzeugen</translation>
     </message>
     <message>
         <source>Generate checksums of the selected repository files</source>
         <translation>Prüfsummen der ausgewählten Repository-Dateien erzeugen</translation>
     </message>
     <message>
-        <source>Set rights</source>
-        <translation>Rechte setzen</translation>
-    </message>
-    <message>
         <source>Set rights on the repository folder</source>
         <translation>Rechte auf dem Repository-Ordner setzen</translation>
-    </message>
-    <message>
-        <source>Run package updater</source>
-        <translation>Paket-Updater starten</translation>
     </message>
     <message>
         <source>Start the package updating process on the depot</source>
@@ -227,32 +207,16 @@
         <translation>Depotserver</translation>
     </message>
     <message>
-        <source>Online check</source>
-        <translation>Online-Prüfung</translation>
-    </message>
-    <message>
         <source>Check whether the depot&apos;s SSH port answers</source>
         <translation>Prüfen, ob der SSH-Port des Depots antwortet</translation>
-    </message>
-    <message>
-        <source>Reboot</source>
-        <translation>Neu starten</translation>
     </message>
     <message>
         <source>Reboot the depot server</source>
         <translation>Den Depotserver neu starten</translation>
     </message>
     <message>
-        <source>Power off</source>
-        <translation>Ausschalten</translation>
-    </message>
-    <message>
         <source>Power off the depot server</source>
         <translation>Den Depotserver ausschalten</translation>
-    </message>
-    <message>
-        <source>Unregister</source>
-        <translation>Abmelden</translation>
     </message>
     <message>
         <source>Remove the depot&apos;s registration from the config server</source>
@@ -263,12 +227,52 @@
         <translation>Bitte warten...</translation>
     </message>
     <message>
-        <source>Delete</source>
-        <translation>Löschen</translation>
-    </message>
-    <message>
         <source>Fetch DEPOT content</source>
         <translation>DEPOT-Inhalt holen</translation>
+    </message>
+    <message>
+        <source>&amp;Online check</source>
+        <translation>Online-&amp;Prüfung</translation>
+    </message>
+    <message>
+        <source>Re&amp;boot</source>
+        <translation>&amp;Neu starten</translation>
+    </message>
+    <message>
+        <source>Po&amp;wer off</source>
+        <translation>A&amp;usschalten</translation>
+    </message>
+    <message>
+        <source>U&amp;nregister</source>
+        <translation>Ab&amp;melden</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>&amp;Uninstall</source>
+        <translation>&amp;Deinstallieren</translation>
+    </message>
+    <message>
+        <source>Uplo&amp;ad</source>
+        <translation>Ho&amp;chladen</translation>
+    </message>
+    <message>
+        <source>Generate &amp;MD5</source>
+        <translation>MD5 &amp;erzeugen</translation>
+    </message>
+    <message>
+        <source>Se&amp;t rights</source>
+        <translation>Rechte se&amp;tzen</translation>
+    </message>
+    <message>
+        <source>Run pac&amp;kage updater</source>
+        <translation>Pa&amp;ket-Updater starten</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>Lö&amp;schen</translation>
     </message>
 </context>
 <context>

@@ -41,10 +41,6 @@
         <translation>vesk Crateforge - Protokoll</translation>
     </message>
     <message>
-        <source>Log level:</source>
-        <translation>Protokollstufe:</translation>
-    </message>
-    <message>
         <source>Lowest level shown in the log pane, written to the error stream and to the log file</source>
         <translation>Niedrigste Stufe, die im Protokoll angezeigt, auf die Fehlerausgabe und in die Protokolldatei geschrieben wird</translation>
     </message>
@@ -53,20 +49,24 @@
         <translation>Jeder Zeile des Protokolls Quelldatei, Funktion, Zeile und Prozessnummer anfügen</translation>
     </message>
     <message>
-        <source>Extended format</source>
-        <translation>Erweitertes Format</translation>
+        <source>Log &amp;level:</source>
+        <translation>Protokoll&amp;stufe:</translation>
     </message>
     <message>
-        <source>Log</source>
-        <translation>Protokoll</translation>
+        <source>E&amp;xtended format</source>
+        <translation>&amp;Erweitertes Format</translation>
     </message>
     <message>
-        <source>Server output</source>
-        <translation>Serverausgabe</translation>
+        <source>Lo&amp;g</source>
+        <translation>&amp;Protokoll</translation>
     </message>
     <message>
-        <source>Program output</source>
-        <translation>Programmausgabe</translation>
+        <source>&amp;Server output</source>
+        <translation>Ser&amp;verausgabe</translation>
+    </message>
+    <message>
+        <source>&amp;Program output</source>
+        <translation>Pro&amp;grammausgabe</translation>
     </message>
 </context>
 <context>

@@ -28,12 +28,12 @@
         <translation>Fingerabdruck:</translation>
     </message>
     <message>
-        <source>Accept</source>
-        <translation>Akzeptieren</translation>
+        <source>&amp;Accept</source>
+        <translation>&amp;Akzeptieren</translation>
     </message>
     <message>
-        <source>Reject</source>
-        <translation>Ablehnen</translation>
+        <source>&amp;Reject</source>
+        <translation>Ab&amp;lehnen</translation>
     </message>
 </context>
 <context>
@@ -642,6 +642,49 @@ Produktcode:  %2</translation>
     <message>
         <source>vesk Crateforge v</source>
         <translation>vesk Crateforge v</translation>
+    </message>
+    <message>
+        <source>About vesk Crateforge</source>
+        <translation>Über vesk Crateforge</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>kyt::MainWindowController</name>
+    <message>
+        <source>Workbench for vesk packages</source>
+        <translation>Werkbank für vesk-Pakete</translation>
+    </message>
+    <message>
+        <source>Licence: GNU General Public License, version 3 or later (GPL-3+)</source>
+        <translation>Lizenz: GNU General Public License, Version 3 oder später (GPL-3+)</translation>
+    </message>
+    <message>
+        <source>Qt version: %1 (built with %2)</source>
+        <translation>Qt-Version: %1 (gebaut mit %2)</translation>
+    </message>
+    <message>
+        <source>libssh version: %1</source>
+        <translation>libssh-Version: %1</translation>
+    </message>
+    <message>
+        <source>libssh version: not loaded yet</source>
+        <translation>libssh-Version: noch nicht geladen</translation>
+    </message>
+    <message>
+        <source>Forum: %1</source>
+        <translation>Forum: %1</translation>
+    </message>
+    <message>
+        <source>Updates: %1</source>
+        <translation>Aktualisierungen: %1</translation>
     </message>
 </context>
 <context>

@@ -16,14 +16,6 @@
         <translation>&amp;Produkte:</translation>
     </message>
     <message>
-        <source>Date</source>
-        <translation>Datum</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>Uhrzeit</translation>
-    </message>
-    <message>
         <source>Action</source>
         <translation>Aktion</translation>
     </message>
@@ -82,6 +74,14 @@
     <message>
         <source>Server time: %1</source>
         <translation>Serverzeit: %1</translation>
+    </message>
+    <message>
+        <source>D&amp;ate</source>
+        <translation>Da&amp;tum</translation>
+    </message>
+    <message>
+        <source>&amp;Time</source>
+        <translation>Uh&amp;rzeit</translation>
     </message>
 </context>
 <context>

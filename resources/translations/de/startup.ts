@@ -143,5 +143,13 @@
         <source>Offline mode: start a new project or open an existing one.</source>
         <translation>Offline-Modus: Beginnen Sie ein neues Projekt oder öffnen Sie ein vorhandenes.</translation>
     </message>
+    <message>
+        <source>Open the manual (F1)</source>
+        <translation>Das Handbuch öffnen (F1)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>Hil&amp;fe</translation>
+    </message>
 </context>
 </TS>

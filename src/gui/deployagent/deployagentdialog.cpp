@@ -121,7 +121,11 @@ QStringList DeployAgentDialog::preActions() const {
 }
 
 void DeployAgentDialog::storePreActions() {
-    ConfigHandler::cfg()->set_predeploycmds(preActions());
+    // Written only when the list changed: opening and closing the window leaves the settings
+    // file as it was.
+    const QStringList commands = preActions();
+    if (commands != ConfigHandler::cfg()->predeploycmds())
+        ConfigHandler::cfg()->set_predeploycmds(commands);
 }
 
 void DeployAgentDialog::closeEvent(QCloseEvent* event) {

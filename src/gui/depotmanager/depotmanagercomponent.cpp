@@ -56,6 +56,8 @@ void DepotManagerComponent::retranslateMsg() {
                               QCoreApplication::translate("DepotManagerComponent", "type")};
     model_left->setHorizontalHeaderLabels(product);
     model_right->setHorizontalHeaderLabels(product);
+    set_fourth_header(LEFT);
+    set_fourth_header(RIGHT);
     model_report->setHorizontalHeaderLabels(
         {QCoreApplication::translate("DepotManagerComponent", "server name"),
          QCoreApplication::translate("DepotManagerComponent", "description")});
@@ -192,6 +194,15 @@ QString DepotManagerComponent::neutral_entry(const QString& entry) {
 
 void DepotManagerComponent::fill(const QString& side, const QStringList& entries) {
     static_cast<DepotTableModel*>(modelOf(side))->refill(table_rows(entries));
+    set_fourth_header(side);
+}
+
+void DepotManagerComponent::set_fourth_header(const QString& side) {
+    // A depot lists product types there, a repository the packages' checksums.
+    modelOf(side)->setHeaderData(3, Qt::Horizontal,
+                                 side_type(side) == REPO
+                                     ? QCoreApplication::translate("DepotManagerComponent", "MD5 checksum")
+                                     : QCoreApplication::translate("DepotManagerComponent", "type"));
 }
 
 void DepotManagerComponent::switch_content(const QString& depot, const QString& side, Origin origin) {

@@ -122,6 +122,9 @@ private:
     QString& typeOf(const QString& side);
     VeskProductTableModel* modelOf(const QString& side) const;
     void fill(const QString& side, const QStringList& entries);
+    // The fourth column's header of a side: "type" over depot content, "MD5 checksum" over a
+    // repository.
+    void set_fourth_header(const QString& side);
     // "Selected depot:" with the depot; with the packages below when given.
     QString depotLines(const QString& depot, const QStringList& packages = {}, bool gap = false) const;
     bool askYes(const QString& text);

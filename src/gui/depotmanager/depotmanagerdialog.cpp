@@ -236,8 +236,8 @@ void DepotManagerDialog::update_ui() {
         b->setEnabled(active);
     for (QPushButton* b : {btnSetRights, btnRunProdUpdater, btnGenMD5})
         b->setEnabled(repo && !compare);
-    btnUninstall->setText(repo ? QCoreApplication::translate("DepotManagerDialog", "Delete")
-                               : QCoreApplication::translate("DepotManagerDialog", "Uninstall"));
+    btnUninstall->setText(repo ? QCoreApplication::translate("DepotManagerDialog", "&Delete")
+                               : QCoreApplication::translate("DepotManagerDialog", "&Uninstall"));
 
     decorate_button(btnCompare, compare ? QStringLiteral("green") : QString());
     for (const QString& side : {LEFT, RIGHT}) {

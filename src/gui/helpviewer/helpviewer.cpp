@@ -21,6 +21,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -320,6 +321,9 @@ HelpDialog::HelpDialog(const QString& collectionFile, QObject* parent)
             [this] { m_contents->expandToDepth(0); });
 
     m_ui->installEventFilter(this);
+    // The page takes every key while it has the focus, Escape too: the application's filter
+    // sees the key before the page does.
+    qApp->installEventFilter(this);
     retranslate();
 }
 
@@ -383,6 +387,14 @@ void HelpDialog::setRowProportions(int top, int middle, int bottom) {
 }
 
 bool HelpDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched != m_ui && watched->isWidgetType() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+        static_cast<QWidget*>(watched)->window() == m_ui &&
+        m_view->isAncestorOf(static_cast<QWidget*>(watched))) {
+        m_ui->close();
+        return true;
+    }
     if (watched == m_ui) {
         if (event->type() == QEvent::LanguageChange) {
             retranslate();

@@ -36,10 +36,10 @@ HostKeyDialog::HostKeyDialog(const HostKeyInfo& info, QWidget* parent)
                  value(info.fingerprint, "lblFingerprint"));
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* accept = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Accept"),
+    QPushButton* accept = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "&Accept"),
                                              QDialogButtonBox::AcceptRole);
     accept->setObjectName(QStringLiteral("btnAccept"));
-    QPushButton* reject = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "Reject"),
+    QPushButton* reject = buttons->addButton(QCoreApplication::translate("HostKeyDialog", "&Reject"),
                                              QDialogButtonBox::RejectRole);
     reject->setObjectName(QStringLiteral("btnReject"));
     // Enter must not accept an unchecked key: Reject is the default and has the focus.

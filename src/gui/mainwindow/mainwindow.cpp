@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -226,6 +227,13 @@ void MainWindow::setup_mappers() {
     tblProperties->setModel(c->model_properties);
 }
 
+void MainWindow::attach_tools(const QList<ToolRegistration>& tools) {
+    // The server tools need the server: offline their actions show the offline notice.
+    for (const ToolRegistration& tool : tools)
+        if (auto* action = findChild<QAction*>(tool.action))
+            connect(action, &QAction::triggered, this, [this, open = tool.open] { server(open); });
+}
+
 void MainWindow::server(const std::function<void()>& op) {
     if (isOffline())
         offline();
@@ -253,7 +261,7 @@ void MainWindow::connect_actions() {
     connect(actionHelp, &QAction::triggered, this, [this] { help(HLP_DST_INDEX); });
     connect(actionShowChangeLog, &QAction::triggered, this, [this] { help(HLP_DST_CHANGELOG); });
     connect(actionSearchForUpdates, &QAction::triggered, c, &MainWindowController::update_check);
-    connect(actionAbout, &QAction::triggered, this, &MainWindow::not_working);
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
     connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::aboutqt);
     connect(actionRefreshLogo, &QAction::triggered, c, &MainWindowController::get_package_logos);
     connect(actionSetRights, &QAction::triggered, this, [this, c] { server([c] { c->do_setrights(); }); });
@@ -261,17 +269,6 @@ void MainWindow::connect_actions() {
     connect(actionInstall, &QAction::triggered, this, [this] { server([this] { quickinstall(); }); });
     connect(actionUpload, &QAction::triggered, this, [this] { server([this] { upload(); }); });
     connect(actionImport, &QAction::triggered, this, [this] { server([this] { package_import(); }); });
-    const QList<QPair<QAction*, void (MainWindowController::*)()>> tools = {
-        {actionScheduler, &MainWindowController::scheduler_dialog},
-        {actionUninstall, &MainWindowController::quickuninstall_dialog},
-        {actionLockedProducts, &MainWindowController::lockedproducts_dialog},
-        {actionDeploy, &MainWindowController::deployagent_dialog},
-        {actionBundleCreation, &MainWindowController::bundle_dialog},
-        {actionDepotManager, &MainWindowController::depotmanager_dialog},
-    };
-    for (const auto& [action, op] : tools)
-        connect(action, &QAction::triggered, this, [this, c, op = op] { server([c, op] { (c->*op)(); }); });
-
     connect(btnBuild, &QPushButton::clicked, this, [this, c] { server([c] { c->project_build(); }); });
     connect(btnInstall, &QPushButton::clicked, this,
             [this, c] { server([this, c] { c->do_install(c->query_depot(true, this)); }); });
@@ -810,6 +807,19 @@ void MainWindow::not_working() {
     m_controller->msgbox(tr("Sorry, this function doesn't work at the moment!"), MsgEnum::MS_ALWAYS, this);
 }
 
+void MainWindow::about() {
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr("About vesk Crateforge"));
+    box->setTextFormat(Qt::RichText);
+    box->setText(MainWindowController::about_text());
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box->setIconPixmap(windowIcon().pixmap(64, 64));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
+}
+
 void MainWindow::aboutqt() {
     m_controller->msgbox(QString(), MsgEnum::MS_ABOUTQT, this);
 }
@@ -822,6 +832,12 @@ void MainWindow::offline() {
 void MainWindow::retranslateMsg() {
     if (splash)
         splash->set_message(tr("Please wait..."));
+    // The licence field shows words of the language and stands for the file's "True"/"False".
+    cmbLicense->setProperty("valuesInData", true);
+    cmbLicense->setItemText(0, tr("Yes"));
+    cmbLicense->setItemData(0, QStringLiteral("True"));
+    cmbLicense->setItemText(1, tr("No"));
+    cmbLicense->setItemData(1, QStringLiteral("False"));
     QString title = tr("vesk Crateforge v") + PROGRAM_VERSION;
     if (isOffline())
         title += QStringLiteral(" ( OFFLINE MODE )");

@@ -25,6 +25,7 @@ class HelpAccess;
 class MainWindowController;
 class MainWindowTools;
 class Splash;
+struct ToolRegistration;
 
 // Maps (receiving widget, key) to an operation; one table shared by every instance. The key
 // press still reaches the widget afterwards.
@@ -99,8 +100,13 @@ public:
     void select_script_dialog(const QString& kind, bool choose = true);
     void open_project_folder();
 
+    // Connects the actions of the controller's registered tool windows.
+    void attach_tools(const QList<ToolRegistration>& tools);
+
     void not_working();
     void aboutqt();
+    // Help › About: a window-modal box (object name aboutBox) with the controller's about_text.
+    void about();
     void offline();
     void retranslateMsg() override;
 

@@ -34,6 +34,8 @@
 #include "tools.h"
 #include "update/programupdate.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -45,6 +47,10 @@
 #include <QTimer>
 
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace kyt {
 
@@ -82,12 +88,14 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
     m_window = new MainWindow(this);
     set_ui(m_window);
     m_window->setWindowIcon(qApp->property("prog_icon").value<QIcon>());
+    // F1 in each dialog (settings, editors, tools) opens that dialog's page of the manual.
+    HelpKeyFilter::install();
     m_update = new ProgramUpdate(this, this);
     connect(m_update, &ProgramUpdate::progressChanged, this, &MainWindowController::progressChanged);
     connect(m_update, &ProgramUpdate::processingEnded, this, &BaseController::processingEnded);
-    // Owned tool components. Each is wired here with its factory and the body of its *_dialog()
-    // below; enableComponentActions enables its actions when it has a factory. Only the start
-    // dialog is built now: the tools are created when first opened.
+    // Owned tool components. Each is wired here with its factory (a server tool with its one
+    // register_tool line); enableComponentActions enables its actions when it has a factory.
+    // Only the start dialog is built now: the tools are created when first opened.
     settingsCtr.set_factory([this] {
         auto* settings = new SettingsController(this, this);
         connect(settings, &SettingsController::settingsClosed, m_window, &MainWindow::set_dev_folder);
@@ -97,17 +105,22 @@ MainWindowController::MainWindowController(const CommandLineArgs& args, QObject*
         m_window, [this] { return _active_project; }, this);
     treedlg.set_factory([this] { return new ScriptTreeDialog(this, this); });
     m_changelogEditorAvailable = true;
-    // A server tool is its window over the main window, showing a component on this host.
-    quickuninstall.set_factory(
-        [this] { return new UninstallDialog(new QuickUninstallComponent(this, this), m_window); });
-    scheduler.set_factory([this] { return new JobListDialog(new SchedulerComponent(this, this), m_window); });
-    deployagent.set_factory(
-        [this] { return new DeployAgentDialog(new DeployAgentComponent(this, this), m_window); });
-    bundle.set_factory([this] { return new BundleDialog(new BundleComponent(this, this), m_window); });
-    lockedproducts.set_factory(
+    // The server tools: each is its window over the main window, showing a component on this
+    // host, registered with the window's action and the start dialog's button that open it.
+    register_tool(QStringLiteral("actionUninstall"), QStringLiteral("btnStartUninstall"), quickuninstall,
+                  [this] { return new UninstallDialog(new QuickUninstallComponent(this, this), m_window); });
+    register_tool(QStringLiteral("actionScheduler"), QStringLiteral("btnStartJobSched"), scheduler,
+                  [this] { return new JobListDialog(new SchedulerComponent(this, this), m_window); });
+    register_tool(QStringLiteral("actionDeploy"), QStringLiteral("btnStartDeploy"), deployagent,
+                  [this] { return new DeployAgentDialog(new DeployAgentComponent(this, this), m_window); });
+    register_tool(QStringLiteral("actionBundleCreation"), QStringLiteral("btnStartBundle"), bundle,
+                  [this] { return new BundleDialog(new BundleComponent(this, this), m_window); });
+    register_tool(
+        QStringLiteral("actionLockedProducts"), QStringLiteral("btnStartUnlock"), lockedproducts,
         [this] { return new LockedProductsDialog(new LockedProductsComponent(this, this), m_window); });
-    depotmanager.set_factory(
-        [this] { return new DepotManagerDialog(new DepotManagerComponent(this, this), m_window); });
+    register_tool(QStringLiteral("actionDepotManager"), QStringLiteral("btnStartDepotMgmt"), depotmanager,
+                  [this] { return new DepotManagerDialog(new DepotManagerComponent(this, this), m_window); });
+    m_window->attach_tools(m_tools);
     checkdlg.set_factory([this] {
         auto* dlg = new PackageCheckDialog(m_window, this);
         connect(dlg, &PackageCheckDialog::checkRequested, this, &MainWindowController::check_package);
@@ -188,12 +201,9 @@ void MainWindowController::enableComponentActions() {
     w->btnShowScrStruct->setEnabled(treedlg.available());
     // The changelog editor is created when opened; its class is built in on its own.
     w->btnChangelogEdit->setEnabled(m_changelogEditorAvailable);
-    w->actionUninstall->setEnabled(quickuninstall.available());
-    w->actionScheduler->setEnabled(scheduler.available());
-    w->actionDeploy->setEnabled(deployagent.available());
-    w->actionDepotManager->setEnabled(depotmanager.available());
-    w->actionBundleCreation->setEnabled(bundle.available());
-    w->actionLockedProducts->setEnabled(lockedproducts.available());
+    for (const ToolRegistration& tool : m_tools)
+        if (auto* action = w->findChild<QAction*>(tool.action))
+            action->setEnabled(tool.available());
     w->actionSearchForUpdates->setEnabled(!m_args.noupdate);
     // The start dialog's buttons trigger these actions: disable the buttons of missing tools too.
     for (const auto& [buttonName, actionName] : StartupDialog::buttonActions()) {
@@ -387,34 +397,10 @@ void MainWindowController::showSettings() {
         m_startup->come_back();
 }
 
-void MainWindowController::quickuninstall_dialog() {
-    if (quickuninstall.available())
-        quickuninstall->show_();
-}
-
-void MainWindowController::lockedproducts_dialog() {
-    if (lockedproducts.available())
-        lockedproducts->show_();
-}
-
-void MainWindowController::bundle_dialog() {
-    if (bundle.available())
-        bundle->show_();
-}
-
-void MainWindowController::scheduler_dialog() {
-    if (scheduler.available())
-        scheduler->show_();
-}
-
-void MainWindowController::deployagent_dialog() {
-    if (deployagent.available())
-        deployagent->show_();
-}
-
-void MainWindowController::depotmanager_dialog() {
-    if (depotmanager.available())
-        depotmanager->show_();
+void MainWindowController::open_tool(const QString& action) {
+    for (const ToolRegistration& tool : m_tools)
+        if (tool.action == action && tool.available())
+            tool.open();
 }
 
 // ---- Package check ------------------------------------------------------------------------------
@@ -517,6 +503,47 @@ void MainWindowController::goto_finding(const CheckFinding& finding) {
 
 void MainWindowController::update_check() {
     m_update->update_check();
+}
+
+std::optional<QString> MainWindowController::loaded_libssh_version() {
+#ifdef Q_OS_UNIX
+    // Asks only a library that is already loaded: the About box must not load it.
+    void* handle = dlopen("libssh.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return std::nullopt;
+    std::optional<QString> version;
+    using VersionFunction = const char* (*)(int);
+    if (auto* ssh_version = reinterpret_cast<VersionFunction>(dlsym(handle, "ssh_version")))
+        if (const char* text = ssh_version(0))
+            version = QString::fromLatin1(text);
+    dlclose(handle);
+    return version;
+#else
+    return std::nullopt;
+#endif
+}
+
+QString MainWindowController::about_text() {
+    const auto link = [](const QString& url) {
+        return QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped());
+    };
+    const std::optional<QString> ssh = loaded_libssh_version();
+    QStringList lines;
+    lines << QStringLiteral("<h3>vesk Crateforge %1</h3>").arg(PROGRAM_VERSION)
+          << QStringLiteral("<p>") + tr("Workbench for vesk packages").toHtmlEscaped() +
+                 QStringLiteral("</p>")
+          << QStringLiteral("<p>") +
+                 tr("Licence: GNU General Public License, version 3 or later (GPL-3+)").toHtmlEscaped() +
+                 QStringLiteral("</p>")
+          << QStringLiteral("<p>") +
+                 tr("Qt version: %1 (built with %2)").arg(qVersion(), QT_VERSION_STR).toHtmlEscaped() +
+                 QStringLiteral("<br>") +
+                 (ssh ? tr("libssh version: %1").arg(*ssh) : tr("libssh version: not loaded yet"))
+                     .toHtmlEscaped() +
+                 QStringLiteral("</p>")
+          << QStringLiteral("<p>") + tr("Forum: %1").arg(link(SUPPORT_FORUM_URL)) + QStringLiteral("<br>") +
+                 tr("Updates: %1").arg(link(UPDATER_URL())) + QStringLiteral("</p>");
+    return lines.join(QString());
 }
 
 std::optional<QString> MainWindowController::download_file(const QString& url, const QString& folder) {

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCloseEvent;
@@ -31,9 +32,9 @@ namespace kyt {
 class MainWindow;
 class StartupDialog;
 // Tool windows and their components, built on their own. Each is registered in the constructor
-// (see "Owned tool components" in mainwindowcontroller.cpp), created the first time it is used
-// and shown by the matching *_dialog(); while one is not built in, its actions and buttons stay
-// disabled. A server tool is held as its window, which holds its component (component()).
+// (see "Owned tool components" in mainwindowcontroller.cpp) and created the first time it is
+// used; while one is not built in, its actions and buttons stay disabled. A server tool is held
+// as its window, which holds its component (component()).
 class SettingsController;
 class ScriptTreeDialog;
 class ChangelogEditorComponent;
@@ -71,6 +72,16 @@ private:
     std::function<T*()> m_make;
     QPointer<T> m_object;
     bool m_tried = false;
+};
+
+// A tool window of the main window: the window's action (object name) and the start dialog's
+// button (object name; empty: none) open it; it is made on first use. One entry per tool, made
+// by MainWindowController::register_tool.
+struct ToolRegistration {
+    QString action;
+    QString startButton;
+    std::function<bool()> available;
+    std::function<void()> open;
 };
 
 class MainWindowController : public BaseController, public ComponentHost, public Retranslatable {
@@ -144,13 +155,11 @@ public:
     void show_changelogeditor();
     void show_scripttree();
     void showSettings();
-    // Tool windows (each does nothing while its component is not built in).
-    void quickuninstall_dialog();
-    void lockedproducts_dialog();
-    void bundle_dialog();
-    void scheduler_dialog();
-    void deployagent_dialog();
-    void depotmanager_dialog();
+    // The registered tool windows, in the order of registration.
+    const QList<ToolRegistration>& tools() const { return m_tools; }
+    // Opens the tool of that action (does nothing for an unknown one or while it is not built
+    // in).
+    void open_tool(const QString& action);
     // The package check of the window's data (F7): shows the findings list beside the window.
     void check_package();
     // Goes to where a finding lies: its field, dependency or property row, or its script
@@ -162,6 +171,12 @@ public:
     void offer_check(const QString& text);
     // The program update check and the downloads (update/programupdate.h).
     void update_check();
+    // The text of Help › About (rich text): name and version, licence, the Qt and libssh
+    // versions in use, the forum and the update address.
+    static QString about_text();
+    // The version of the libssh this process has loaded ("0.10.6/openssl/zlib"), or nothing
+    // while no connection has loaded it yet.
+    static std::optional<QString> loaded_libssh_version();
     std::optional<QString> download_file(const QString& url, const QString& folder = QString());
     ProgramUpdate* programUpdate() const { return m_update; }
     // The window's close handler hands its close event here: accepted or ignored.
@@ -191,7 +206,8 @@ public:
     using BoxAnswerer = std::function<MsgAnswer(const QString& text, MsgEnum type, const QString& preload)>;
     static void setBoxAnswerer(BoxAnswerer answerer);
 
-    // Owned components (created on first use; see mainwindowcontroller.cpp).
+    // Owned components (created on first use; see mainwindowcontroller.cpp). The server tools'
+    // members give typed access; a tool needs no member (register_tool without one).
     OnDemand<SettingsController> settingsCtr;
     OnDemand<ScriptTreeDialog> treedlg;
     // The changelog editor of the open project and its window (made anew each time it opens).
@@ -228,6 +244,26 @@ private:
     // keeps file and edits, and gives false.
     bool confirm_overwrite();
     FileStamp m_controlStamp;
+    // Registers a tool window held by a member of this class: the member gets the factory.
+    template <class T, class Make>
+    void register_tool(const QString& action, const QString& startButton, OnDemand<T>& window, Make make) {
+        window.set_factory(std::move(make));
+        m_tools.append({action, startButton, [&window] { return window.available(); },
+                        [&window] {
+                            if (window.available())
+                                window->show_();
+                        }});
+    }
+    // Registers a tool window that only its action and button reach.
+    template <class T, class Make>
+    void register_tool(const QString& action, const QString& startButton, Make make) {
+        auto window = std::make_shared<OnDemand<T>>();
+        window->set_factory(std::move(make));
+        m_tools.append({action, startButton, [window] { return window->available(); },
+                        [window] {
+                            window->get()->show_();
+                        }});
+    }
     // The field and table models from the product data without any notification.
     void update_model_data_quiet();
     // The property table from the rows, each values and default cell keeping its value as read.
@@ -249,6 +285,7 @@ private:
     // Owns _download_in_progress and _run_updater.
     ProgramUpdate* m_update = nullptr;
 
+    QList<ToolRegistration> m_tools;
     QPointer<MainWindow> m_window;
     QPointer<StartupDialog> m_startup;
     QHash<QStandardItemModel*, QList<QMetaObject::Connection>> m_modelConnections;

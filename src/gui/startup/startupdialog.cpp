@@ -18,6 +18,7 @@ const QList<QPair<QString, QString>>& StartupDialog::buttonActions() {
         {QStringLiteral("btnStartSettings"), QStringLiteral("actionSettings")},
         {QStringLiteral("btnStartRecent"), QString()},
         {QStringLiteral("btnStartShowLog"), QStringLiteral("actionShowLog")},
+        {QStringLiteral("btnStartHelp"), QStringLiteral("actionHelp")},
         {QStringLiteral("btnStartExit"), QString()},
         {QStringLiteral("btnStartBundle"), QStringLiteral("actionBundleCreation")},
         {QStringLiteral("btnStartDepotMgmt"), QStringLiteral("actionDepotManager")},
@@ -58,6 +59,9 @@ StartupDialog::StartupDialog(QMainWindow* mainWindow, std::function<bool()> acti
     menuRecent = new QMenu(this);
     menuRecent->setObjectName(QStringLiteral("menuRecent"));
     btnStartRecent->setMenu(menuRecent);
+    // The manual stays reachable while the window's menus are locked: this button and F1.
+    btnStartHelp->setProperty("helpButton", true);
+    HelpKeyFilter::install();
 
     for (const auto& entry : buttonActions()) {
         if (auto* button = findChild<QAbstractButton*>(entry.first)) {

@@ -166,8 +166,11 @@ private slots:
         QCOMPARE(opened.count(), 1);
         QVERIFY(dlg()->isVisible());
         QVERIFY(!m_host->startup()->isVisible());
-        QVERIFY(m_host->shown(MsgEnum::MS_INFO,
+        // The routine queries of the opening report in the status line, not in boxes.
+        QVERIFY(m_host->shown(MsgEnum::MS_STAT,
                               QStringLiteral("Getting vesk depots: Action completed successfully!")));
+        for (const auto& [type, text] : m_host->messages)
+            QVERIFY2(type != MsgEnum::MS_INFO, qPrintable(text));
         QCOMPARE(dlg()->cmbDepotLeft->count(), 3);
         QCOMPARE(dlg()->cmbDepotLeft->itemText(0), kNorth + QStringLiteral(" (Depot North)"));
         QCOMPARE(dlg()->cmbDepotLeft->currentIndex(), -1);
@@ -191,7 +194,7 @@ private slots:
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         for (QPushButton* b : {dlg()->btnSetRights, dlg()->btnRunProdUpdater, dlg()->btnGenMD5})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        QCOMPARE(dlg()->btnUninstall->text(), QStringLiteral("Uninstall"));
+        QCOMPARE(dlg()->btnUninstall->text(), QStringLiteral("&Uninstall"));
         QCOMPARE(dlg()->btnFetchRepoRight->text(), QStringLiteral("Fetch REPO content"));
     }
 
@@ -227,7 +230,10 @@ private slots:
         const int office = rowOf(m_dm->model_right, QStringLiteral("demo-office"));
         QVERIFY(!red(m_dm->model_right, office));
         QCOMPARE(m_dm->model_right->index(office, 3).data().toString().size(), 32);
-        QCOMPARE(dlg()->btnUninstall->text(), QStringLiteral("Delete"));
+        // The column holds checksums and says so; the depot side keeps its product types.
+        QCOMPARE(m_dm->model_right->headerData(3, Qt::Horizontal).toString(), QStringLiteral("MD5 checksum"));
+        QCOMPARE(m_dm->model_left->headerData(3, Qt::Horizontal).toString(), QStringLiteral("type"));
+        QCOMPARE(dlg()->btnUninstall->text(), QStringLiteral("&Delete"));
         QVERIFY(dlg()->btnGenMD5->isEnabled());
 
         dlg()->btnCompare->click();
@@ -447,9 +453,9 @@ private slots:
         QCOMPARE(rowOf(m_dm->model_left, QStringLiteral("demo-tools")), -1);
         dlg()->btnInstall->click();
         m_dm->packageFileChooser = nullptr;
-        QVERIFY2(m_host->shown(MsgEnum::MS_INFO,
-                               QStringLiteral("Installation running: Action completed successfully!")),
-                 qPrintable(m_host->messages.last().second));
+        QVERIFY2(
+            m_host->shown(MsgEnum::MS_INFO, QStringLiteral("Installation: Action completed successfully!")),
+            qPrintable(m_host->messages.last().second));
         QVERIFY(rowOf(m_dm->model_left, QStringLiteral("demo-tools")) >= 0);
         QVERIFY(sb().setStore(saved));
     }
@@ -564,8 +570,11 @@ private slots:
             QTRY_VERIFY(window->isVisible());
             QCOMPARE(window->parentWidget(), main.mainWindow());
             QCOMPARE(window->cmbDepotLeft->count(), 3);
-            QVERIFY(shown.contains(
-                QStringLiteral("Getting vesk products on depots list: Action completed successfully!")));
+            // The routine queries of the opening end in the status line; no box is shown.
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+            QVERIFY2(main.ui()->Kyt_statBar->currentMessage().endsWith(
+                         QStringLiteral(": Action completed successfully!")),
+                     qPrintable(main.ui()->Kyt_statBar->currentMessage()));
             QVERIFY(!main.startup()->isVisible());
             QTest::keyClick(window, Qt::Key_Escape);
             QVERIFY(!window->isVisible());

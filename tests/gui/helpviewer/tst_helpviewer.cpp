@@ -104,6 +104,7 @@ private slots:
     void everyPageConstantIsInTheCollection_data();
     void everyPageConstantIsInTheCollection();
     void pagesShowInTheViewerWithTheirStyle();
+    void escapeInsideThePageClosesTheViewer();
     void unknownPageShowsTheNotFoundPage();
     void mimeTypeByExtension_data();
     void mimeTypeByExtension();
@@ -203,6 +204,22 @@ void TestHelpViewer::pagesShowInTheViewerWithTheirStyle() {
     QVERIFY(evaluate(view()->page(), QStringLiteral("document.getElementById('auftrage-anlegen') !== null"))
                 .toBool());
     QVERIFY(m_help->isVisible());
+}
+
+void TestHelpViewer::escapeInsideThePageClosesTheViewer() {
+    QVERIFY(show(HLP_DST_INDEX));
+    QWidget* window = m_help->dialog()->window();
+    QTRY_VERIFY(window->isVisible() && view()->focusProxy());
+    // Tab moves the focus from the contents into the page, which takes every key from there.
+    QWidget* page = view()->focusProxy();
+    page->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page, Qt::Key_Tab);
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    // Escape with a modifier is the page's own.
+    QVERIFY(show(HLP_DST_INDEX));
+    QTest::keyClick(view()->focusProxy(), Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(window->isVisible());
 }
 
 void TestHelpViewer::unknownPageShowsTheNotFoundPage() {

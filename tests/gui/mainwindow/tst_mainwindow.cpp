@@ -25,8 +25,10 @@
 #include <QInputDialog>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QtTest>
@@ -204,6 +206,8 @@ private slots:
     void workbenchOpensCommandLinePackage();
     void hostKeyDialogDefaultsToReject();
     void languageChangeRetranslates();
+    void aboutBoxNamesVersionsAndAddresses();
+    void yesNoFieldsShowWordsAndWriteFileValues();
     // Data safety: nothing typed or stored is lost or rewritten behind the user's back.
     void untouchedChangelogEditorKeepsControlFile();
     void saveWritesOpenChangelogEditor();
@@ -1080,6 +1084,70 @@ void TestMainWindow::languageChangeRetranslates() {
     QTRY_COMPARE(w()->tabWidget->tabText(1), QStringLiteral("&Dependencies"));
     QCOMPARE(m_ctr->model_dependencies->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("product id"));
+}
+
+void TestMainWindow::aboutBoxNamesVersionsAndAddresses() {
+    make();
+    create(QStringLiteral("aboutpak"));
+    const auto openAbout = [this]() -> QString {
+        w()->actionAbout->trigger();
+        auto* box = w()->findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+        if (!box || !box->isVisible())
+            return QString();
+        const QString text = box->text();
+        box->accept();
+        delete box; // the next box is a new one
+        return text;
+    };
+    // Nothing has connected yet: the box must not load the SSH library to name it.
+    QVERIFY(!MainWindowController::loaded_libssh_version());
+    QString text = openAbout();
+    for (const QString& part :
+         {PROGRAM_VERSION, QString::fromLatin1(qVersion()), QStringLiteral("GPL-3+"),
+          QStringLiteral("libssh version: not loaded yet"), SUPPORT_FORUM_URL, UPDATER_URL()})
+        QVERIFY2(text.contains(part.toHtmlEscaped()), qPrintable(part + QStringLiteral(" in ") + text));
+    QVERIFY(!MainWindowController::loaded_libssh_version());
+    QVERIFY(!text.contains(QStringLiteral("not available")));
+
+    QLibrary libssh(QStringLiteral("ssh"), 4);
+    if (!libssh.load())
+        QSKIP("libssh.so.4 is not installed");
+    const std::optional<QString> version = MainWindowController::loaded_libssh_version();
+    QVERIFY(version);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(*version).hasMatch(),
+             qPrintable(*version));
+    text = openAbout();
+    QVERIFY2(text.contains(QStringLiteral("libssh version: ") + version->toHtmlEscaped()), qPrintable(text));
+
+    Translator* translator = Translator::instance(qApp);
+    translator->install_translations(QStringLiteral("de"));
+    text = openAbout();
+    translator->install_translations(QStringLiteral("en"));
+    QVERIFY2(text.contains(QStringLiteral("Lizenz:")) && text.contains(QStringLiteral("libssh-Version: ")),
+             qPrintable(text));
+}
+
+void TestMainWindow::yesNoFieldsShowWordsAndWriteFileValues() {
+    make();
+    const QString folder = create(QStringLiteral("yesnopak"));
+    QCOMPARE(m_ctr->controlData()->licenseRequired(), QStringLiteral("False"));
+    QCOMPARE(w()->cmbLicense->currentText(), QStringLiteral("No"));
+    QCOMPARE(KeepValueDelegate::editorText(w()->cmbLicense), QStringLiteral("False"));
+    Translator* translator = Translator::instance(qApp);
+    translator->install_translations(QStringLiteral("de"));
+    QTRY_COMPARE(w()->cmbLicense->currentText(), QStringLiteral("Nein"));
+    translator->install_translations(QStringLiteral("en"));
+    QTRY_COMPARE(w()->cmbLicense->currentText(), QStringLiteral("No"));
+    // Looking is no change; choosing Yes writes the file's word.
+    w()->datamapper->submit();
+    QVERIFY(!m_ctr->modelDataChanged());
+    w()->cmbLicense->setCurrentIndex(w()->cmbLicense->findText(QStringLiteral("Yes")));
+    w()->submit_main_and_save();
+    QVERIFY(
+        readText(folder + QStringLiteral("/VESK/control")).contains(QStringLiteral("licenseRequired: True")));
+    QVERIFY(m_ctr->project_close(false));
+    m_ctr->project_load(QStringLiteral("yesnopak"));
+    QCOMPARE(w()->cmbLicense->currentText(), QStringLiteral("Yes"));
 }
 
 namespace {

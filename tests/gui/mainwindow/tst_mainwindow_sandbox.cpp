@@ -154,7 +154,7 @@ private slots:
         QVERIFY(w->isEnabled());
         QVERIFY(w->splash->isHidden());
         QVERIFY2(w->Kyt_statBar->currentMessage().endsWith(
-                     QStringLiteral("] Build running: Action completed successfully!")),
+                     QStringLiteral("] Build: Action completed successfully!")),
                  qPrintable(w->Kyt_statBar->currentMessage()));
         QCOMPARE(EXITCODE, int(RET_OK));
         QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + ctr.controlData()->packagename()));
@@ -166,7 +166,7 @@ private slots:
         m_s.sb().clearCalls();
         QTest::mouseClick(w->btnInstall, Qt::LeftButton);
         QVERIFY2(w->Kyt_statBar->currentMessage().endsWith(
-                     QStringLiteral("] Installation running: Action completed successfully!")),
+                     QStringLiteral("] Installation: Action completed successfully!")),
                  qPrintable(w->Kyt_statBar->currentMessage()));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!m_s.sb().calls(QStringLiteral("vesk-package-manager")).isEmpty());
