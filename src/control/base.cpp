@@ -732,13 +732,14 @@ CheckFindings BaseController::check_products(bool queryServer, std::optional<Jso
         return l.trimmed().startsWith(QLatin1String("ERROR"));
     });
     QString why;
-    if (result.ret != RET_OK) {
-        why = QCoreApplication::translate("PackageCheck", "result code %1").arg(result.ret);
-    } else if (exitStatus != 0) {
+    // The server's own words first: the job fails a non-zero exit status too, with only its code.
+    if (exitStatus > 0) {
         const QString said = firstLine(errors).isEmpty() ? firstLine(output) : firstLine(errors);
         why = QCoreApplication::translate("PackageCheck", "the query ended with exit status %1: %2")
                   .arg(exitStatus)
                   .arg(said);
+    } else if (result.ret != RET_OK) {
+        why = QCoreApplication::translate("PackageCheck", "result code %1").arg(result.ret);
     } else if (errorLine) {
         why = firstLine(errors);
     } else if (std::optional<JsonObjectList> list = queryjobs::parseJsonObjects(output)) {
@@ -784,10 +785,20 @@ bool BaseController::load_for_check() {
         problems.last().code = QStringLiteral("unreadable-control-file");
     }
     if (problems.isEmpty() && m_dataLoaded != true) {
-        const std::optional<CheckFinding> encoding = packagecheck::encodingProblem(folder);
-        if (!encoding)
+        // The load reports a refused value as a load error; the check names it as findings.
+        const QString control = Helper::concat_path_native(
+            Helper::concat_path_native(folder, QStringLiteral("VESK")), QStringLiteral("control"));
+        if (!QFileInfo::exists(control))
             return false; // no package to check: the load failure stands (RET_EOPEN)
-        problems << *encoding;
+        ControlFileData probe;
+        bool loaded = false;
+        problems = packagecheck::load(probe, folder, &loaded);
+        if (problems.isEmpty()) {
+            const std::optional<CheckFinding> encoding = packagecheck::encodingProblem(folder);
+            if (!encoding)
+                return false; // no package to check: the load failure stands (RET_EOPEN)
+            problems << *encoding;
+        }
     }
     if (problems.isEmpty())
         return true;

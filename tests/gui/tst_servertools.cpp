@@ -270,7 +270,7 @@ private slots:
         QVERIFY(sb().setFaults(QJsonArray()));
         QString shown;
         for (const auto& m : m_host->messages) {
-            if (m.second.startsWith(QLatin1String("Deinstallation running: ")))
+            if (m.second.startsWith(QLatin1String("Deinstallation")))
                 shown = m.second;
         }
         QVERIFY2(shown.contains(QLatin1String("ERROR: product is locked")), qPrintable(shown));

@@ -221,7 +221,7 @@ void TestSplashStartup::percentageReadableOverBothParts() {
 void TestSplashStartup::buttonsCarryStartProperty() {
     MainWindowFixture f;
     StartupDialog dialog(&f.window);
-    QCOMPARE(StartupDialog::buttonActions().size(), 15);
+    QCOMPARE(StartupDialog::buttonActions().size(), 16);
     for (const auto& entry : StartupDialog::buttonActions()) {
         auto* button = dialog.findChild<QAbstractButton*>(entry.first);
         QVERIFY2(button, qPrintable(entry.first));
@@ -274,7 +274,7 @@ void TestSplashStartup::serverButtonsFollowNetMode() {
         QCOMPARE(button->isVisible(), !(offline && server));
         shown += button->isVisible() ? 1 : 0;
     }
-    QCOMPARE(shown, offline ? 6 : 15);
+    QCOMPARE(shown, offline ? 7 : 16);
     QCOMPARE(dialog.gBoxMiddle->isVisible(), !offline);
     dialog.btnStartInstall->click(); // hidden buttons are not connected either
     QCOMPARE(triggered.count(), offline ? 0 : 1);

@@ -163,6 +163,13 @@ const QList<Case>& cases() {
         {"script field names a missing file",
          [](Package& p) { p.control.replace("onceScript:\n", "onceScript: once.veskscript\n"); },
          kServerKnowsAll, "missing-script", S::Error, L::atField("onceScript").inControlFile(20)},
+        // Files that exist, but outside CLIENT_DATA, are not what the server's client runs.
+        {"sub statement names a script in the package's root",
+         [](Package& p) {
+             p.files["root.veskscript"] = "Message \"not packed\"\n";
+             p.files["CLIENT_DATA/sub1.veskscript"] += "\nsub \"..\\root.veskscript\"\n";
+         },
+         kServerKnowsAll, "missing-subscript", S::Error, L::atFile("CLIENT_DATA/sub1.veskscript", 4)},
         {"sub-script of a sub-script missing",
          [](Package& p) { p.files["CLIENT_DATA/sub1.veskscript"] += "\ninclude_insert \"gone.veskinc\"\n"; },
          kServerKnowsAll, "missing-subscript", S::Error, L::atFile("CLIENT_DATA/sub1.veskscript", 4)},

@@ -416,6 +416,8 @@ bool MainWindowController::backend_for_check() {
 }
 
 void MainWindowController::check_package() {
+    // What is typed but not yet submitted is what the user sees: it is checked, as it is saved.
+    submit_pending_edits();
     if (!_active_project || !backend_for_check())
         return;
     show_check_findings(do_check());

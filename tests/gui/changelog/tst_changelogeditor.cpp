@@ -17,6 +17,14 @@ using namespace kyt;
 using kyt::test::StandInHost;
 
 namespace {
+
+// The changelog as the product data keeps it: as the control file gives it back (trimmed).
+QString asStored(const QString& text) {
+    ControlFileData data;
+    data.set_changelog(text);
+    return data.changelog();
+}
+
 const QString TWO_ENTRIES = QStringLiteral(
     "testpak (1.1-2) testing; urgency=middle\n\n * second\n\n -- Pat Packager <pat@example.lan>  Tue, 28 Apr "
     "2015 10:00:00 +0000\n\n"
@@ -306,7 +314,7 @@ private slots:
             else
                 dlg->close();
             QVERIFY2(!dlg->isVisible(), way);
-            QCOMPARE(m_host->controlData()->changelog(), text);
+            QCOMPARE(m_host->controlData()->changelog(), asStored(text));
             QCOMPARE(written.count(), 0);
             QVERIFY(m_host->messages.isEmpty());
         }
@@ -369,7 +377,7 @@ private slots:
         QVERIFY(!c->modelDataChanged());
         dlg->editChangelog->setFocus();
         QTest::mouseClick(dlg->btnClose, Qt::LeftButton);
-        QCOMPARE(m_host->controlData()->changelog(), text);
+        QCOMPARE(m_host->controlData()->changelog(), asStored(text));
         QVERIFY(!c->modelDataChanged());
 
         ChangelogEditorComponent* typed = open(text, false);

@@ -683,12 +683,20 @@ void TestMainWindow::propertiesFromScriptsAndLogos() {
           "Set $c$ = GetProductProperty(\"present\", \"\")\n");
     write(QStringLiteral("uninstall.veskscript"), "Set $d$ = GetProductProperty(\"beta\", \"\")\n");
     write(QStringLiteral("login.veskscript"), "Set $e$ = GetProductProperty(\"loginonly\", \"\")\n");
+    // Every script field counts, not only setup, uninstall and user login.
+    const QStringList otherKinds = {QStringLiteral("update"), QStringLiteral("always"),
+                                    QStringLiteral("once"), QStringLiteral("custom")};
+    for (const QString& kind : otherKinds)
+        write(kind + QStringLiteral(".veskscript"),
+              "Set $v$ = GetProductProperty(\"" + kind.toUtf8() + "-prop\", \"\")\n");
     write(QStringLiteral("scanpak.png"), QByteArray());
     write(QStringLiteral("scanpak-logo.PNG"), QByteArray());
     write(QStringLiteral("other.png"), QByteArray());
     m_ctr->set_selected_script(QStringLiteral("setup.veskscript"), QStringLiteral("setup"));
     m_ctr->set_selected_script(QStringLiteral("uninstall.veskscript"), QStringLiteral("uninstall"));
     m_ctr->set_selected_script(QStringLiteral("login.veskscript"), QStringLiteral("userlogin"));
+    for (const QString& kind : otherKinds)
+        m_ctr->set_selected_script(kind + QStringLiteral(".veskscript"), kind);
     m_ctr->set_selected_script(QStringLiteral("x.veskscript"), QStringLiteral("nonsense")); // ignored
     m_ctr->add_property(QStringLiteral("present"));
     QTest::mouseClick(w()->btnPropRead, Qt::LeftButton);
@@ -697,7 +705,9 @@ void TestMainWindow::propertiesFromScriptsAndLogos() {
         names << m_ctr->model_properties->item(r, 0)->text();
     names.sort();
     QCOMPARE(names,
-             (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("present")}));
+             (QStringList{QStringLiteral("alpha"), QStringLiteral("always-prop"), QStringLiteral("beta"),
+                          QStringLiteral("custom-prop"), QStringLiteral("once-prop"),
+                          QStringLiteral("present"), QStringLiteral("update-prop")}));
 
     QSignalSpy logos(m_ctr.get(), &MainWindowController::projectImageLoaded);
     w()->actionRefreshLogo->trigger();

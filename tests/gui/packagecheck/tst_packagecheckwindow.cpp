@@ -236,6 +236,26 @@ private slots:
         QCOMPARE(w()->tblProperties->currentIndex().row(), 0);
     }
 
+    // F7 while a field is still being edited checks what the field shows, as Save and Build do.
+    void f7ChecksTheFieldBeingEdited() {
+        writePackage(QStringLiteral("once.veskscript"));
+        open();
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        w()->tabWidget->setCurrentIndex(0);
+        w()->activateWindow();
+        w()->inpProductVer->setFocus();
+        QTRY_VERIFY(w()->inpProductVer->hasFocus());
+        w()->inpProductVer->selectAll();
+        QTest::keyClicks(w()->inpProductVer, QStringLiteral("1.1"));
+        QVERIFY(w()->inpProductVer->hasFocus());
+        w()->actionCheckPackage->trigger();
+        // The changelog's newest entry is for 1.0: the check compares it with the typed 1.1.
+        const int row = rowOf(QStringLiteral("changelog-version"));
+        QVERIFY2(row >= 0, "the typed product version was not checked");
+        QVERIFY(dlg()->findings().at(row).message.contains(QStringLiteral("(1.1-1)")));
+    }
+
     void checkAgainShowsTheNewFindings() {
         writePackage(QStringLiteral("once.veskscript"));
         open();
