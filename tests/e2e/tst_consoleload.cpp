@@ -95,8 +95,8 @@ private slots:
         QTemporaryDir tmp;
         QProcessEnvironment env;
         env.insert("TMPDIR", tmp.path());
-        const RunResult r = runWorkbench({"--no-gui", "--path=" + package, "--build=add", "--check"},
-                                         home.path(), 30000, env);
+        const RunResult r =
+            runWorkbench({"--no-gui", "--path=" + package, "--build=add"}, home.path(), 30000, env);
         QCOMPARE(r.exitCode, 10);
         QVERIFY2(r.err.contains(control + ": " + reason), qPrintable(r.err));
         QVERIFY(!r.out.contains("An unhandled exception occurred"));
